@@ -1,0 +1,43 @@
+// Text files in the DOS convention, the same on every platform: carriage
+// returns are dropped and a Ctrl-Z byte ends the input; every line end is
+// written as a carriage return and a line feed.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+/// The longest piece one read delivers: a line, or this much of a longer one.
+constexpr std::size_t kPieceMax = 79;
+
+/// An input file read in pieces.
+struct DosReader {
+  std::FILE* fp = nullptr;
+  char buf[1 << 16];
+  std::size_t pos = 0;   ///< next unread byte of buf
+  std::size_t len = 0;   ///< bytes held in buf
+  bool ended = false;    ///< end of file or Ctrl-Z reached
+  bool failed = false;   ///< a read failed other than by reaching the end
+};
+
+/// Reads the next piece into `piece` (room for kPieceMax bytes): the text up
+/// to and including the next line end, but at most kPieceMax bytes, with
+/// carriage returns dropped. Returns its length; 0 at the end of the input
+/// or after a read error, which sets `in.failed`.
+std::size_t readpiece(DosReader& in, char* piece);
+
+/// An output file written through a buffer.
+struct DosWriter {
+  std::FILE* fp = nullptr;
+  char buf[1 << 16];
+  std::size_t len = 0;   ///< bytes waiting in buf
+  bool failed = false;   ///< some write failed; later writes are dropped
+};
+
+/// Writes `len` bytes of text, each line end as carriage return and line feed.
+void writetext(DosWriter& out, const char* text, std::size_t len);
+
+/// Writes a terminated string as text.
+void writetext(DosWriter& out, const char* text);
+
+/// Hands everything buffered to the file. Returns false if any write failed.
+bool flushtext(DosWriter& out);

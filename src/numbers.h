@@ -1,0 +1,23 @@
+// Reading and writing the numbers of a statement, as the C library's
+// "%f", "%d" and "%.1f" do, without overflow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+/// Reads a float as "%f" does: leading white space, then the longest prefix
+/// that strtof takes, in single precision. No number gives 0.
+float readfloat(const char* tok, std::size_t len);
+
+/// Reads an integer as "%d" does: leading white space, an optional sign, the
+/// decimal digits. No digits give 0; a value beyond 32 bits is held at the
+/// nearest bound.
+std::int32_t readint(const char* tok, std::size_t len);
+
+/// Writes `v` as "%.1f" does into `out` (room for kFloatTextMax bytes);
+/// returns the length.
+constexpr std::size_t kFloatTextMax = 64;
+std::size_t formatfloat(float v, char* out);
+
+/// Writes `v` in decimal into `out` (room for 21 bytes); returns the length.
+std::size_t formatint(std::int64_t v, char* out);

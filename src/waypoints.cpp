@@ -1,0 +1,120 @@
+#include "waypoints.h"
+
+#include <cstring>
+#include <utility>
+
+#include "numbers.h"
+
+namespace {
+
+// Cuts a text into tokens the way strtok does, each cut with its own set of
+// delimiters: skip delimiters, take the token up to the next delimiter (or
+// the end), and resume behind that delimiter.
+struct Cutter {
+  const char* p;
+  const char* end;
+};
+
+bool isdelim(char c, const char* delims) { return std::strchr(delims, c) != nullptr; }
+
+// Returns false when no token is left; `tok` and `len` then stay untouched.
+bool cut(Cutter& c, const char* delims, const char*& tok, std::size_t& len) {
+  while (c.p < c.end && isdelim(*c.p, delims)) ++c.p;
+  if (c.p == c.end) return false;
+  const char* start = c.p;
+  while (c.p < c.end && !isdelim(*c.p, delims)) ++c.p;
+  tok = start;
+  len = static_cast<std::size_t>(c.p - start);
+  if (c.p < c.end) ++c.p;  // resume behind the delimiter that ended the token
+  return true;
+}
+
+}  // namespace
+
+void parsewayline(const char* line, std::size_t len, WP& wp) {
+  wp = WP{};
+  // The statement is text: a NUL byte ends it.
+  const void* nul = std::memchr(line, '\0', len);
+  if (nul != nullptr) len = static_cast<std::size_t>(static_cast<const char*>(nul) - line);
+
+  Cutter c{line, line + len};
+  const char* tok = nullptr;
+  std::size_t n = 0;
+  if (!cut(c, "'", tok, n)) return;  // indent, marker and parenthesis
+  if (!cut(c, " ", tok, n)) return;
+  wp.x = readfloat(tok, n);
+  if (!cut(c, " ", tok, n)) return;
+  wp.y = readfloat(tok, n);
+  if (!cut(c, "'", tok, n)) return;
+  wp.z = readfloat(tok, n);
+  if (!cut(c, ",", tok, n)) return;
+  wp.team = readint(tok, n);
+  if (!cut(c, ",", tok, n)) return;
+  wp.number = readint(tok, n);
+  if (!cut(c, " )", tok, n)) return;
+  wp.unknown.assign(tok, n);
+}
+
+void swappoints(WP& p1, WP& p2) {
+  WP t = std::move(p1);
+  p1 = std::move(p2);
+  p2 = std::move(t);
+}
+
+namespace {
+
+// Appends one canonical statement line.
+void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
+  char line[4 * kFloatTextMax + 64];
+  std::size_t n = 0;
+  auto put = [&](const char* s, std::size_t k) {
+    std::memcpy(line + n, s, k);
+    n += k;
+  };
+  put("\t\t", 2);
+  put(kMarker, sizeof kMarker - 1);
+  put("('", 2);
+  n += formatfloat(p.x, line + n);
+  put(" ", 1);
+  n += formatfloat(p.y, line + n);
+  put(" ", 1);
+  n += formatfloat(p.z, line + n);
+  put("', ", 3);
+  n += formatint(p.team, line + n);
+  put(", ", 2);
+  n += formatint(number, line + n);
+  put(", ", 2);
+  writetext(out, line, n);
+  writetext(out, p.unknown.data(), p.unknown.size());
+  writetext(out, ");\n", 3);
+}
+
+}  // namespace
+
+void writepoints(DosWriter& outfp, const WP* wp, std::size_t numway, int numinc) {
+  bool teamcurrent = false;  // no team before the first record
+  bool numseen = false;      // no number yet in the current team
+  std::int32_t oldteam = 0;
+  std::int32_t oldnum = 0;
+  std::int64_t renum = 0;
+  for (std::size_t i = 0; i < numway; ++i) {
+    const WP& p = wp[i];
+    if (numinc == 0) {
+      renum = p.number;
+    } else {
+      if (!teamcurrent || p.team != oldteam) {
+        writetext(outfp, "\n", 1);
+        teamcurrent = true;
+        oldteam = p.team;
+        numseen = false;
+        renum = -numinc;
+      }
+      if (!numseen || p.number != oldnum) {
+        numseen = true;
+        oldnum = p.number;
+        renum += numinc;
+      }
+    }
+    writestatement(outfp, p, renum);
+  }
+}

@@ -1,0 +1,51 @@
+// The waypoint table: one record per SpawnWaypointNum statement, the reader
+// that fills a record from a statement, the ordering and the writer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include "dostext.h"
+#include "shorttext.h"
+
+/// What the tool keeps of one waypoint statement.
+struct waypoints {
+  float x = 0.0f;  ///< first number of the quoted vector
+  float y = 0.0f;  ///< second number of the quoted vector
+  float z = 0.0f;  ///< third number of the quoted vector
+  std::int32_t team = 0;    ///< the call's second argument
+  std::int32_t number = 0;  ///< the call's third argument
+  ShortText unknown;        ///< the call's last argument, as written
+
+  bool operator==(const waypoints& o) const {  // Used by tests.
+    return x == o.x && y == o.y && z == o.z && team == o.team &&
+           number == o.number && unknown == o.unknown;
+  }
+};
+typedef struct waypoints WP;
+
+/// Room the table starts with; it grows beyond this as statements arrive.
+constexpr std::size_t MAXPOINTS = 256;
+
+/// The text every statement is recognised by and written with.
+constexpr char kMarker[] = "SpawnWaypointNum";
+
+/// Fills `wp` from the statement text `line` (`len` bytes, which may end
+/// with the line end). Parts that are missing leave their fields at zero and
+/// the last argument empty. Never fails.
+void parsewayline(const char* line, std::size_t len, WP& wp);
+
+/// Exchanges the whole contents of two records.
+void swappoints(WP& p1, WP& p2);
+
+/// Orders the first `numway` records by team, then number, leaving records
+/// with equal keys exactly where the plain exchange sort leaves them. Throws
+/// std::bad_alloc when its working memory cannot be had.
+void sortpoints(WP* wp, std::size_t numway);
+
+/// The bytes of working memory sortpoints asks for on `numway` records.
+std::size_t sortscratchbytes(std::size_t numway);
+
+/// Writes the first `numway` records as canonical statements. With a
+/// `numinc` of 1 to 9 each team is renumbered from 0 in steps of `numinc`
+/// and preceded by an empty line. Errors are left in `outfp`.
+void writepoints(DosWriter& outfp, const WP* wp, std::size_t numway, int numinc);

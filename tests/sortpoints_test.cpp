@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "waypoints.h"
+
+namespace {
+
+// The plain exchange sort whose arrangement sortpoints must reproduce.
+void exchangesort(WP* wp, std::size_t n) {
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if (wp[i].team > wp[j].team || (wp[i].team == wp[j].team && wp[i].number > wp[j].number)) {
+        swappoints(wp[i], wp[j]);
+      }
+    }
+  }
+}
+
+// A table whose records carry their input position in `x`, so that an
+// arrangement can be read back.
+std::vector<WP> table(const std::vector<std::pair<int, int>>& keys) {
+  std::vector<WP> t(keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    t[i].x = static_cast<float>(i);
+    t[i].team = keys[i].first;
+    t[i].number = keys[i].second;
+    std::string name = "record" + std::to_string(i);
+    t[i].unknown.assign(name.data(), name.size());
+  }
+  return t;
+}
+
+std::vector<int> arrangement(const std::vector<WP>& t) {
+  std::vector<int> ids;
+  for (const WP& p : t) ids.push_back(static_cast<int>(p.x));
+  return ids;
+}
+
+std::vector<int> sorted(std::vector<WP> t) {
+  sortpoints(t.data(), t.size());
+  return arrangement(t);
+}
+
+std::vector<int> reference(std::vector<WP> t) {
+  exchangesort(t.data(), t.size());
+  return arrangement(t);
+}
+
+TEST(SortPoints, NamedCases) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> keys;
+    std::vector<int> order;
+  };
+  const Case cases[] = {
+      {"no records", {}, {}},
+      {"one record", {{3, 3}}, {0}},
+      {"already in order", {{1, 1}, {1, 2}, {2, 0}}, {0, 1, 2}},
+      {"equal keys do not keep input order: P Q R gives R Q P", {{1, 5}, {1, 5}, {1, 3}}, {2, 1, 0}},
+      {"negatives first", {{0, 0}, {-1, 4}, {2, -3}, {-1, -9}}, {3, 1, 0, 2}},
+      {"team before number", {{2, 0}, {1, 9}}, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(sorted(table(c.keys)), c.order);
+    EXPECT_EQ(reference(table(c.keys)), c.order);
+  }
+}
+
+TEST(SortPoints, EveryRecordKeepsItsFields) {
+  std::vector<WP> t = table({{2, 1}, {1, 1}, {2, 1}, {1, 0}});
+  sortpoints(t.data(), t.size());
+  for (const WP& p : t) {
+    std::string want = "record" + std::to_string(static_cast<int>(p.x));
+    EXPECT_EQ(std::string(p.unknown.data(), p.unknown.size()), want);
+  }
+}
+
+TEST(SortPoints, MatchesTheExchangeSortOnEverySmallTable) {
+  // Every sequence of up to 7 keys drawn from 3: ties of every shape.
+  for (int n = 0; n <= 7; ++n) {
+    int total = 1;
+    for (int i = 0; i < n; ++i) total *= 3;
+    for (int code = 0; code < total; ++code) {
+      std::vector<std::pair<int, int>> keys;
+      for (int i = 0, c = code; i < n; ++i, c /= 3) keys.push_back({c % 3 == 2, c % 3 == 1});
+      std::vector<WP> t = table(keys);
+      ASSERT_EQ(sorted(t), reference(t)) << "n=" << n << " code=" << code;
+    }
+  }
+}
+
+TEST(SortPoints, MatchesTheExchangeSortOnRandomTables) {
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    std::size_t n = round < 2900 ? rng() % 300 : 1000 + rng() % 1500;
+    int teams = 1 + static_cast<int>(rng() % 4);
+    int numbers = 1 + static_cast<int>(rng() % 6);
+    std::vector<std::pair<int, int>> keys;
+    for (std::size_t i = 0; i < n; ++i) {
+      keys.push_back({static_cast<int>(rng() % teams) - 1, static_cast<int>(rng() % numbers) - 2});
+    }
+    std::vector<WP> t = table(keys);
+    ASSERT_EQ(sorted(t), reference(t)) << "round " << round << " n=" << n;
+  }
+}
+
+TEST(SortPoints, MatchesTheExchangeSortOnAdversarialTies) {
+  // Large groups with lower records between their members, and two keys
+  // only: the shapes where equal keys move the most.
+  for (std::size_t n : {50u, 400u, 2000u}) {
+    std::vector<std::pair<int, int>> interleaved, twokeys, descending;
+    for (std::size_t i = 0; i < n; ++i) {
+      interleaved.push_back({1, static_cast<int>(i % 7 == 0 ? i / 50 : 99)});
+      twokeys.push_back({0, static_cast<int>((i * 7919) % 3 == 0)});
+      descending.push_back({0, static_cast<int>((n - i) / 3)});
+    }
+    for (const auto* keys : {&interleaved, &twokeys, &descending}) {
+      std::vector<WP> t = table(*keys);
+      ASSERT_EQ(sorted(t), reference(t)) << "n=" << n;
+    }
+  }
+}
+
+}  // namespace

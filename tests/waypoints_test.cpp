@@ -1,0 +1,206 @@
+#include "waypoints.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "textfile.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+WP record(float x, float y, float z, std::int32_t team, std::int32_t number, const std::string& last) {
+  WP p;
+  p.x = x;
+  p.y = y;
+  p.z = z;
+  p.team = team;
+  p.number = number;
+  p.unknown.assign(last.data(), last.size());
+  return p;
+}
+
+WP parsed(const std::string& line) {
+  WP p = record(9, 9, 9, 9, 9, "stale");  // every field must be overwritten
+  parsewayline(line.data(), line.size(), p);
+  return p;
+}
+
+std::string lastarg(const WP& p) { return std::string(p.unknown.data(), p.unknown.size()); }
+
+struct ReadCase {
+  const char* name;
+  std::string line;
+  float x, y, z;
+  std::int32_t team, number;
+  std::string last;
+};
+
+constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+
+TEST(ParseWayLine, ReadsTheSevenCuts) {
+  const ReadCase cases[] = {
+      // The statement as it is meant to be written.
+      {"worked example", "\t\tSpawnWaypointNum('100 -200.5 24', 1, 7, 0);\n", 100, -200.5f, 24, 1, 7, "0"},
+      {"two blanks between numbers", "\t\tSpawnWaypointNum('100  -200.5  24', 1, 7, 0);\n", 100, -200.5f, 24, 1, 7, "0"},
+      {"signs and fractions", "SpawnWaypointNum('-1.5 +2.25 -0.75', -3, -4, x);\n", -1.5f, 2.25f, -0.75f, -3, -4, "x"},
+      {"blanks before the closing quote", "SpawnWaypointNum('1 2 3  ', 1, 2, 0);\n", 1, 2, 3, 1, 2, "0"},
+      {"blanks around team and number", "SpawnWaypointNum('1 2 3',   5  ,  6 , 0);\n", 1, 2, 3, 5, 6, "0"},
+      {"no blanks after the commas", "SpawnWaypointNum('1 2 3',5,6,0);\n", 1, 2, 3, 5, 6, "0"},
+      // The last argument.
+      {"parenthesis right after", "SpawnWaypointNum('1 2 3', 1, 2, 0);", 1, 2, 3, 1, 2, "0"},
+      {"blanks then parenthesis", "SpawnWaypointNum('1 2 3', 1, 2, 0   );\n", 1, 2, 3, 1, 2, "0"},
+      {"a name, case kept", "SpawnWaypointNum('1 2 3', 1, 2, CampSpot);\n", 1, 2, 3, 1, 2, "CampSpot"},
+      {"nine letters", "SpawnWaypointNum('1 2 3', 1, 2, ABCDEFGHI);\n", 1, 2, 3, 1, 2, "ABCDEFGHI"},
+      {"longer than nine, kept whole", "SpawnWaypointNum('1 2 3', 1, 2, ABCDEFGHIJKLMNOPQR);\n", 1, 2, 3, 1, 2,
+       "ABCDEFGHIJKLMNOPQR"},
+      {"no blank or parenthesis keeps the line end", "SpawnWaypointNum('1 2 3', 1, 2, 0;\n", 1, 2, 3, 1, 2, "0;\n"},
+      {"last piece without line end", "SpawnWaypointNum('1 2 3', 1, 2, 0", 1, 2, 3, 1, 2, "0"},
+      {"empty last argument takes what follows", "SpawnWaypointNum('1 2 3', 1, 2, );\n", 1, 2, 3, 1, 2, ";\n"},
+      // The cuts follow strtok, not the meaning of the text.
+      {"a tab is no separator", "SpawnWaypointNum('100\t-200.5 24', 1, 7, 0);\n", 100, 24, 1, 0, 0, ""},
+      {"leading quotes are skipped", "'1 2 3', 4, 5, 6);\n", 0, 4, 5, 0, 0, ""},
+      {"marker in a comment", "// SpawnWaypointNum is called below\n", 0, 0, 0, 0, 0, ""},
+      {"marker in a quoted comment", "// SpawnWaypointNum('s vector is 'x y z', team, num, flag\n", 0, 0, 0, 0,
+       0, "num,"},
+      // Missing parts read as zero and the last argument as empty.
+      {"nothing after the marker", "SpawnWaypointNum", 0, 0, 0, 0, 0, ""},
+      {"one number", "SpawnWaypointNum('100", 100, 0, 0, 0, 0, ""},
+      {"two numbers", "SpawnWaypointNum('100 200", 100, 200, 0, 0, 0, ""},
+      {"no team", "SpawnWaypointNum('1 2 3'", 1, 2, 3, 0, 0, ""},
+      {"no number", "SpawnWaypointNum('1 2 3', 4", 1, 2, 3, 4, 0, ""},
+      {"no last argument", "SpawnWaypointNum('1 2 3', 4, 5,", 1, 2, 3, 4, 5, ""},
+      {"tokens without numbers", "SpawnWaypointNum('a b c', d, e, f);\n", 0, 0, 0, 0, 0, "f"},
+      {"numeric prefix only", "SpawnWaypointNum('1.5x 2y 3z', 4q, 5r, 0);\n", 1.5f, 2, 3, 4, 5, "0"},
+      // Integers beyond 16 and 32 bits.
+      {"beyond 16 bits", "SpawnWaypointNum('1 2 3', 70000, -40000, 0);\n", 1, 2, 3, 70000, -40000, "0"},
+      {"beyond 32 bits", "SpawnWaypointNum('1 2 3', 99999999999, -99999999999, 0);\n", 1, 2, 3, kMax, kMin, "0"},
+      {"NUL ends the text", "SpawnWaypointNum('1 2 3', 4, 5\0, 6);\n"s, 1, 2, 3, 4, 5, ""},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WP p = parsed(c.line);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+    EXPECT_EQ(p.z, c.z);
+    EXPECT_EQ(p.team, c.team);
+    EXPECT_EQ(p.number, c.number);
+    EXPECT_EQ(lastarg(p), c.last);
+  }
+}
+
+TEST(ParseWayLine, StoresSinglePrecision) {
+  WP p = parsed("SpawnWaypointNum('0.15 24.05 0.1', 1, 2, 0);\n");
+  EXPECT_EQ(p.x, 0.15f);
+  EXPECT_EQ(p.y, 24.05f);
+  EXPECT_EQ(p.z, 0.1f);
+}
+
+// What writepoints writes, with CR LF turned back into LF for reading.
+std::string written(const std::vector<WP>& table, int numinc) {
+  MemoryWriter w;
+  writepoints(*w.out, table.data(), table.size(), numinc);
+  std::string bytes = w.bytes();
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+    text += bytes[i];
+  }
+  return text;
+}
+
+std::string stmt(const std::string& args) { return "\t\tSpawnWaypointNum(" + args + ");\n"; }
+
+TEST(WritePoints, CanonicalFormWithCrLf) {
+  MemoryWriter w;
+  WP p = record(100, -200.5f, 24, 1, 7, "0");
+  writepoints(*w.out, &p, 1, 0);
+  EXPECT_EQ(w.bytes(), "\t\tSpawnWaypointNum('100.0 -200.5 24.0', 1, 7, 0);\r\n");
+}
+
+TEST(WritePoints, CoordinatesRoundFromSinglePrecision) {
+  const std::vector<WP> table = {
+      record(0.15f, 24.05f, -0.04f, 1, 1, "0"),
+      record(1e30f, -3.4028235e38f, 0.05f, 1, 2, "0"),
+      record(std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 2.25f, 1, 3, "0"),
+  };
+  EXPECT_EQ(written(table, 0),
+            stmt("'0.2 24.0 -0.0', 1, 1, 0") +
+                stmt("'1000000015047466219876688855040.0 -340282346638528859811704183484516925440.0 0.1', 1, 2, 0") +
+                stmt("'inf -inf 2.2', 1, 3, 0"));
+}
+
+TEST(WritePoints, LastArgumentAsStored) {
+  const std::vector<WP> table = {record(1, 2, 3, 1, 2, "0;\n"), record(1, 2, 3, 1, 3, "LongerThanNine")};
+  EXPECT_EQ(written(table, 0), stmt("'1.0 2.0 3.0', 1, 2, 0;\n") + stmt("'1.0 2.0 3.0', 1, 3, LongerThanNine"));
+}
+
+std::vector<WP> keyed(const std::vector<std::pair<std::int32_t, std::int32_t>>& keys) {
+  std::vector<WP> table;
+  for (auto [team, number] : keys) table.push_back(record(0, 0, 0, team, number, "0"));
+  return table;
+}
+
+std::string lines(const std::vector<std::pair<std::int32_t, std::int64_t>>& keys, bool gaps) {
+  std::string s;
+  std::int32_t team = 0;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (gaps && (i == 0 || keys[i].first != team)) s += "\n";
+    team = keys[i].first;
+    s += stmt("'0.0 0.0 0.0', " + std::to_string(keys[i].first) + ", " + std::to_string(keys[i].second) + ", 0");
+  }
+  return s;
+}
+
+TEST(WritePoints, Renumbering) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::int32_t, std::int32_t>> in;
+    int numinc;
+    std::vector<std::pair<std::int32_t, std::int64_t>> out;
+  };
+  const Case cases[] = {
+      {"no renumbering, no empty lines", {{1, 3}, {1, 9}, {2, 4}}, 0, {{1, 3}, {1, 9}, {2, 4}}},
+      {"increment 1, shared numbers share",
+       {{1, 3}, {1, 3}, {1, 7}, {1, 10}, {2, 0}, {2, 5}},
+       1,
+       {{1, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}}},
+      {"increment 5", {{4, 10}, {4, 20}, {4, 30}}, 5, {{4, 0}, {4, 5}, {4, 10}}},
+      {"a first number of -1 still becomes 0", {{1, -1}, {1, -1}, {1, 0}, {2, -1}}, 3, {{1, 0}, {1, 0}, {1, 3}, {2, 0}}},
+      {"negative teams and numbers", {{-2, -5}, {-2, 8}, {0, 0}}, 9, {{-2, 0}, {-2, 9}, {0, 0}}},
+      {"a team in separate runs starts again", {{1, 4}, {2, 4}, {1, 6}}, 1, {{1, 0}, {2, 0}, {1, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(written(keyed(c.in), c.numinc), lines(c.out, c.numinc != 0));
+  }
+}
+
+TEST(WritePoints, NothingForAnEmptyTable) {
+  EXPECT_EQ(written({}, 0), "");
+  EXPECT_EQ(written({}, 4), "");
+}
+
+TEST(WritePoints, RenumberingDoesNotWrap) {
+  std::vector<WP> table(70000, record(0, 0, 0, 1, 0, "0"));
+  for (std::size_t i = 0; i < table.size(); ++i) table[i].number = static_cast<std::int32_t>(i);
+  std::string text = written(table, 9);
+  EXPECT_NE(text.find(stmt("'0.0 0.0 0.0', 1, 629991, 0")), std::string::npos);
+}
+
+TEST(SwapPoints, ExchangesEveryField) {
+  WP a = record(1, 2, 3, 4, 5, "six");
+  WP b = record(7, 8, 9, 10, 11, "a much longer text");
+  const WP a0 = a;
+  const WP b0 = b;
+  swappoints(a, b);
+  EXPECT_EQ(a, b0);
+  EXPECT_EQ(b, a0);
+}
+
+}  // namespace
