@@ -1,2 +1,252 @@
+// End-to-end tests: the built tool on real files in a temporary folder,
+// comparing console output, exit status and output bytes.
 #include <gtest/gtest.h>
-TEST(Run, Placeholder) {}
+
+#include <string>
+#include <vector>
+
+#include "tool.h"
+
+namespace {
+
+const std::string kBanner =
+    "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
+    "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\n";
+const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
+const std::string kRefused = "Renumbering increment must be 1 to 9.  Not renumbering.\n";
+const std::string kTrailer = "\n\t\treturn TRUE;\n\t}\n\n";
+
+// The banner and the echo of the command line.
+std::string head(const std::vector<std::string>& args) {
+  std::string s = kBanner + "traksort ";
+  for (const std::string& a : args) s += a + " ";
+  return s + "\n\n";
+}
+
+std::string renumbering(int numinc) {
+  return numinc == 0 ? "" : "\nWaypoints will be renumbered in increments of " + std::to_string(numinc) + ".\n";
+}
+
+// The console of a completed run, after the head and the increment messages.
+std::string counts(std::size_t n, const std::string& outname) {
+  return "\n" + std::to_string(n) + " waypoints read.  Sorting...\n\n" + std::to_string(n) +
+         " sorted/renumbered waypoints written to " + outname + "\n\n";
+}
+
+std::string stmt(const std::string& args) { return "\t\tSpawnWaypointNum(" + args + ");\n"; }
+
+// A small snippet: a preamble, three statements of two teams out of order,
+// a comment between them and the end of the script function.
+const std::string kPreamble = "void() SpawnTestWaypoints =\n{\n\tif (mapname == \"test\")\n\t{\n";
+const std::string kSnippet = kPreamble +
+                             "\t\tSpawnWaypointNum('1 2 3', 2, 5, 0);\n"
+                             "\t\t// team one\n"
+                             "\t\tSpawnWaypointNum('4 5 6', 1, 9, 0);\n"
+                             "\t\tSpawnWaypointNum('7 8 9', 1, 4, 0);\n"
+                             "\t\treturn TRUE;\n"
+                             "\t}\n"
+                             "};\n";
+
+std::string snippetout(int numinc) {
+  if (numinc == 0) {
+    return crlf(kPreamble + stmt("'7.0 8.0 9.0', 1, 4, 0") + stmt("'4.0 5.0 6.0', 1, 9, 0") +
+                stmt("'1.0 2.0 3.0', 2, 5, 0") + kTrailer);
+  }
+  return crlf(kPreamble + "\n" + stmt("'7.0 8.0 9.0', 1, 0, 0") +
+              stmt("'4.0 5.0 6.0', 1, " + std::to_string(numinc) + ", 0") + "\n" + stmt("'1.0 2.0 3.0', 2, 0, 0") +
+              kTrailer);
+}
+
+TEST(Run, NoArgumentShowsUsage) {
+  TempDir dir;
+  Outcome o = runtool(dir.path, {});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, head({}) + kUsage);
+  EXPECT_TRUE(listing(dir.path).empty());
+}
+
+TEST(Run, Increment) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> extra;  // arguments after the input name
+    std::string messages;            // between the echo and the count line
+    int numinc;                      // used for the output
+  };
+  const Case cases[] = {
+      {"none", {}, "", 0},
+      {"0", {"0"}, "", 0},
+      {"1", {"1"}, renumbering(1), 1},
+      {"9", {"9"}, renumbering(9), 9},
+      {"12 is refused", {"12"}, kRefused, 0},
+      {"-1 is refused", {"-1"}, kRefused, 0},
+      {"65537 is refused, not wrapped to 1", {"65537"}, kRefused, 0},
+      {"a word reads as 0", {"word"}, "", 0},
+      {"3x reads as 3", {"3x"}, renumbering(3), 3},
+      {"three arguments: ignored", {"2", "extra"}, "", 0},
+      {"three arguments: no refusal either", {"12", "extra"}, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writefile(dir / "ways.txt", kSnippet);
+    std::vector<std::string> args = {"ways.txt"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Outcome o = runtool(dir.path, args);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, head(args) + c.messages + counts(3, "ways.out"));
+    EXPECT_EQ(readfile(dir / "ways.out"), snippetout(c.numinc));
+  }
+}
+
+TEST(Run, OutputNames) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"WAYS", "WAYS.out"},     {"ways.txt", "ways.out"},           {"my.ways.txt", "my.out"},
+      {"./ways.txt", "./ways.out"}, {"maps.d/ways", "maps.d/ways.out"}, {"maps.d/.ways", "maps.d/.out"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    TempDir dir;
+    fs::create_directory(dir / "maps.d");
+    writefile(dir / c.in, kSnippet);
+    Outcome o = runtool(dir.path, {c.in});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, head({c.in}) + counts(3, c.out));
+    EXPECT_EQ(readfile(dir / c.out), snippetout(0));
+    EXPECT_EQ(readfile(dir / c.in), kSnippet);
+  }
+}
+
+TEST(Run, ALongNameIsNeitherCutNorOverrun) {
+  TempDir dir;
+  std::string name = std::string(200, 'w') + ".txt";
+  std::string outname = std::string(200, 'w') + ".out";
+  writefile(dir / name, kSnippet);
+  Outcome o = runtool(dir.path, {name, "1"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, head({name, "1"}) + renumbering(1) + counts(3, outname));
+  EXPECT_EQ(readfile(dir / outname), snippetout(1));
+}
+
+// Inputs and the output they give, each run without an increment.
+struct FileCase {
+  const char* name;
+  std::string input;
+  std::size_t statements;
+  std::string output;
+};
+
+void runfilecases(const std::vector<FileCase>& cases) {
+  for (const FileCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writefile(dir / "in.qc", c.input);
+    Outcome o = runtool(dir.path, {"in.qc"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, head({"in.qc"}) + counts(c.statements, "in.out"));
+    EXPECT_EQ(readfile(dir / "in.out"), c.output);
+    EXPECT_EQ(readfile(dir / "in.qc"), c.input);
+  }
+}
+
+TEST(Run, PreambleAndWhatIsDropped) {
+  const std::string s1 = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  const std::string w1 = stmt("'1.0 2.0 3.0', 1, 2, 0");
+  const std::string longline = "// " + std::string(200, '=') + " long\n";
+  const std::string pad(90, ' ');
+  runfilecases({
+      {"empty input: the trailer alone", "", 0, crlf(kTrailer)},
+      {"no statement: copied whole", "line one\n\nline three\n", 0, crlf("line one\n\nline three\n" + kTrailer)},
+      {"no line end at the end", "only line", 0, crlf("only line" + kTrailer)},
+      {"lines between and after statements are dropped", "pre\n" + s1 + "// between\n\n" + s1 + "after\n}\n", 2,
+       crlf("pre\n" + w1 + w1 + kTrailer)},
+      {"a long preamble line comes out whole", longline + s1, 1, crlf(longline + w1 + kTrailer)},
+      {"a marker in a comment is a statement", "pre\n// SpawnWaypointNum is below\n" + s1, 2,
+       crlf("pre\n" + stmt("'0.0 0.0 0.0', 0, 0, ") + w1 + kTrailer)},
+      {"a marker beyond column 79: its first piece is preamble",
+       "//" + pad + "SpawnWaypointNum\n" + s1, 2,
+       crlf("//" + pad.substr(0, 77) + stmt("'0.0 0.0 0.0', 0, 0, ") + w1 + kTrailer)},
+      {"a marker split between two pieces is found in neither",
+       "//" + std::string(69, '-') + "SpawnWaypointNum\n", 0,
+       crlf("//" + std::string(69, '-') + "SpawnWaypointNum\n" + kTrailer)},
+      {"bytes above 127 and NUL are copied", std::string("caf\xe9\0\xff\n", 7) + s1, 1,
+       crlf(std::string("caf\xe9\0\xff\n", 7) + w1 + kTrailer)},
+  });
+}
+
+TEST(Run, LineEndConventions) {
+  const std::string lf = "pre\n\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  const std::string out = crlf("pre\n" + stmt("'1.0 2.0 3.0', 1, 2, 0") + kTrailer);
+  runfilecases({
+      {"LF input", lf, 1, out},
+      {"CR LF input", crlf(lf), 1, out},
+      {"stray CRs are dropped", "p\rre\r\r\n\t\tSpawnWaypointNum('1 2 3',\r 1, 2, 0);\r\n", 1, out},
+      {"Ctrl-Z ends the input", lf + "\x1a\t\tSpawnWaypointNum('4 5 6', 1, 1, 0);\n", 1, out},
+      {"Ctrl-Z inside the preamble", "pre\nmo\x1are\n", 0, crlf("pre\nmo" + kTrailer)},
+      {"a last argument that keeps its line end", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0;\r\n", 1,
+       crlf(stmt("'1.0 2.0 3.0', 1, 2, 0;\n") + kTrailer)},
+  });
+}
+
+TEST(Run, MoreThan256Statements) {
+  TempDir dir;
+  std::string in = "pre\n";
+  for (int i = 2999; i >= 0; --i) {
+    in += "\t\tSpawnWaypointNum('1 2 3', " + std::to_string(i % 3) + ", " + std::to_string(i) + ", 0);\n";
+  }
+  std::string want = "pre\n";
+  for (int team = 0; team < 3; ++team) {
+    want += "\n";
+    for (int i = team, k = 0; i < 3000; i += 3, ++k) {
+      want += stmt("'1.0 2.0 3.0', " + std::to_string(team) + ", " + std::to_string(k * 7) + ", 0");
+    }
+  }
+  writefile(dir / "big.qc", in);
+  Outcome o = runtool(dir.path, {"big.qc", "7"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, head({"big.qc", "7"}) + renumbering(7) + counts(3000, "big.out"));
+  EXPECT_EQ(readfile(dir / "big.out"), crlf(want + kTrailer));
+}
+
+TEST(Run, AnExistingOutputIsReplaced) {
+  TempDir dir;
+  writefile(dir / "ways.txt", kSnippet);
+  writefile(dir / "ways.out", std::string(100000, 'o'));
+  Outcome o = runtool(dir.path, {"ways.txt"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(readfile(dir / "ways.out"), snippetout(0));
+}
+
+TEST(Run, TheBundledExample) {
+  TempDir dir;
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "e1m3.qc", dir / "e1m3.qc");
+  Outcome o = runtool(dir.path, {"e1m3.qc", "1"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, head({"e1m3.qc", "1"}) + renumbering(1) + counts(8, "e1m3.out"));
+  EXPECT_EQ(readfile(dir / "e1m3.out"), readfile(fs::path(EXAMPLES_DIR) / "e1m3.expected"));
+}
+
+TEST(Run, HelpAndVersion) {
+  TempDir dir;
+  for (const char* word : {"--help", "-h"}) {
+    SCOPED_TRACE(word);
+    Outcome o = runtool(dir.path, {word});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, head({word}) + kUsage);
+  }
+  Outcome o = runtool(dir.path, {"--version"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, "TRAKSORT 1.0.0\nCopyright (c) 2026 The TRAKSORT Authors.  MIT License.\n");
+  EXPECT_TRUE(listing(dir.path).empty());
+
+  // A file of such a name can still be given with a path.
+  writefile(dir / "--help", kSnippet);
+  o = runtool(dir.path, {"./--help"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(readfile(dir / "./--help.out"), snippetout(0));
+}
+
+}  // namespace
