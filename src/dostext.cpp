@@ -1,5 +1,6 @@
 #include "dostext.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -18,6 +19,26 @@ bool refill(DosReader& in) {
   return false;
 }
 
+// The length of the run of bytes at the front of `p` (at most `len`) that
+// holds no line feed, carriage return or Ctrl-Z: eight bytes at a time,
+// with the usual test for a zero byte in a word.
+std::size_t plainrun(const char* p, std::size_t len) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  std::size_t k = 0;
+  for (; k + 8 <= len; k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    std::uint64_t lf = w ^ (kOnes * '\n');
+    std::uint64_t cr = w ^ (kOnes * '\r');
+    std::uint64_t cz = w ^ (kOnes * static_cast<unsigned char>(kCtrlZ));
+    std::uint64_t hit = ((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr) | ((cz - kOnes) & ~cz);
+    if (hit & kHigh) break;
+  }
+  while (k < len && p[k] != '\n' && p[k] != '\r' && p[k] != kCtrlZ) ++k;
+  return k;
+}
+
 }  // namespace
 
 std::size_t readpiece(DosReader& in, char* piece) {
@@ -28,12 +49,7 @@ std::size_t readpiece(DosReader& in, char* piece) {
     const char* from = in.buf + in.pos;
     std::size_t avail = in.len - in.pos;
     if (avail > kPieceMax - n) avail = kPieceMax - n;
-    std::size_t k = 0;
-    while (k < avail) {
-      char c = from[k];
-      if (c == '\n' || c == '\r' || c == kCtrlZ) break;
-      ++k;
-    }
+    std::size_t k = plainrun(from, avail);
     std::memcpy(piece + n, from, k);
     n += k;
     in.pos += k;
@@ -54,15 +70,25 @@ std::size_t readpiece(DosReader& in, char* piece) {
 }
 
 void writetext(DosWriter& out, const char* text, std::size_t len) {
-  if (out.failed) return;
-  static constexpr std::size_t kRoom = sizeof out.buf - 1;  // a CR LF pair never splits
-  for (std::size_t i = 0; i < len; ++i) {
-    if (out.len >= kRoom) {
-      if (!flushtext(out)) return;
+  const char* end = text + len;
+  while (text < end && !out.failed) {
+    // Copy up to the next line end, then the line end as CR LF.
+    const void* nl = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
+    const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end;
+    while (text < stop) {
+      if (out.len == sizeof out.buf && !flushtext(out)) return;
+      std::size_t k = static_cast<std::size_t>(stop - text);
+      if (k > sizeof out.buf - out.len) k = sizeof out.buf - out.len;
+      std::memcpy(out.buf + out.len, text, k);
+      out.len += k;
+      text += k;
     }
-    char c = text[i];
-    if (c == '\n') out.buf[out.len++] = '\r';
-    out.buf[out.len++] = c;
+    if (nl != nullptr) {
+      if (out.len + 2 > sizeof out.buf && !flushtext(out)) return;
+      out.buf[out.len++] = '\r';
+      out.buf[out.len++] = '\n';
+      ++text;
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,8 +14,8 @@ bool isblankchar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
-float readfloat(const char* tok, std::size_t len) {
-  // strtof wants a terminated string; tokens of a piece fit on the stack.
+// strtof on a copy that ends where the token does.
+float strtofcopy(const char* tok, std::size_t len) {
   char text[128];
   if (len < sizeof text) {
     std::memcpy(text, tok, len);
@@ -22,6 +23,39 @@ float readfloat(const char* tok, std::size_t len) {
     return std::strtof(text, nullptr);  // 0 when nothing is read
   }
   return std::strtof(std::string(tok, len).c_str(), nullptr);
+}
+
+float readfloat(const char* tok, std::size_t len) {
+  // Fast path for plain decimals, [sign] digits [. digits], whose digits form
+  // an integer M of at most 2^24 with at most 10 digits after the point: M
+  // and 10^k are then exact floats, so one float division rounds M / 10^k
+  // correctly, exactly as strtof does. Anything else goes to strtof.
+  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const char* p = tok;
+  const char* end = tok + len;
+  while (p < end && isblankchar(*p)) ++p;
+  bool negative = false;
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  // m stays at most 2^24 before each step, so it never overflows.
+  std::uint32_t m = 0;
+  int digits = 0;
+  int fraction = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+    m = m * 10 + static_cast<std::uint32_t>(*p - '0');
+    if (m > (1u << 24)) return strtofcopy(tok, len);
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
+      m = m * 10 + static_cast<std::uint32_t>(*p - '0');
+      if (m > (1u << 24) || ++fraction > 10) return strtofcopy(tok, len);
+    }
+  }
+  // No digits (inf, nan, a lone point), a hex prefix or an exponent: strtof.
+  if (digits == 0 || (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P'))) {
+    return strtofcopy(tok, len);
+  }
+  float v = static_cast<float>(m) / kPow10[fraction];
+  return negative ? -v : v;
 }
 
 std::int32_t readint(const char* tok, std::size_t len) {
@@ -42,6 +76,23 @@ std::int32_t readint(const char* tok, std::size_t len) {
 }
 
 std::size_t formatfloat(float v, char* out) {
+  // Fast path: v * 10 is exact in double (24 bits times 4 bits), so rounding
+  // it to an integer, ties to even, is the rounding "%.1f" does on the exact
+  // binary value. NaN, infinity and values from 2^52 up go to the C library.
+  double tenfold = std::fabs(static_cast<double>(v) * 10.0);
+  constexpr double kTwo52 = 4503599627370496.0;
+  if (tenfold < kTwo52) {
+    // Below 2^52, adding and taking away 2^52 rounds to an integer, ties to
+    // even, in the default rounding mode.
+    double shifted = tenfold + kTwo52;
+    auto units = static_cast<std::uint64_t>(shifted - kTwo52);
+    std::size_t n = 0;
+    if (std::signbit(v)) out[n++] = '-';
+    n += formatint(static_cast<std::int64_t>(units / 10), out + n);
+    out[n++] = '.';
+    out[n++] = static_cast<char>('0' + units % 10);
+    return n;
+  }
   int n = std::snprintf(out, kFloatTextMax, "%.1f", static_cast<double>(v));
   return n < 0 ? 0 : static_cast<std::size_t>(n);
 }

@@ -17,8 +17,9 @@
 // For R Q P above: key (1,5) has members P, Q; B = [P] (a = 0), then
 // B = [P, Q] rotated by 1 (R lies after Q) = [Q, P].
 //
-// Counting a is a range count over input positions: a Fenwick tree over
-// positions holds the lower records, filled group by group in key order.
+// Counting a is a range count over input positions: a bit set of positions
+// holds the lower records, filled group by group in key order, with counts
+// per block of 512 positions in a small Fenwick tree for the ranges.
 // Rotating B itself would cost O(|B|) per member, so B is kept as a cycle
 // with a head index: appending inserts just before the head, rotating moves
 // the head. The insert positions depend only on the counts, so they are
@@ -44,8 +45,6 @@ struct Fenwick {
   Index* t;
   Index size;
 };
-
-void fenclear(Fenwick& f) { std::fill(f.t, f.t + f.size + 1, Index{0}); }
 
 void fenadd(Fenwick& f, Index slot, Index delta) {
   for (Index i = slot + 1; i <= f.size; i += i & (0 - i)) f.t[i] += delta;
@@ -81,23 +80,96 @@ Index fenfind(const Fenwick& f, Index k) {
   return pos;
 }
 
-bool keyless(const WP& a, const WP& b) {
-  return a.team < b.team || (a.team == b.team && a.number < b.number);
+// A set of input positions that answers "how many below p" quickly: one bit
+// per position, and a Fenwick tree of counts per block of 512 positions.
+// Both are small enough to stay in the cache, unlike a tree over positions.
+struct PositionSet {
+  static constexpr Index kBlockWords = 8;
+  static constexpr Index kBlockBits = 64 * kBlockWords;
+  std::vector<std::uint64_t> bits;
+  std::vector<Index> tree;
+  Fenwick blocks{nullptr, 0};
+
+  explicit PositionSet(Index n)
+      : bits((std::size_t{n} + kBlockBits) / 64), tree(std::size_t{n} / kBlockBits + 2) {
+    blocks = Fenwick{tree.data(), static_cast<Index>(tree.size() - 1)};
+  }
+};
+
+void setadd(PositionSet& s, Index pos) {
+  s.bits[pos / 64] |= std::uint64_t{1} << (pos % 64);
+  fenadd(s.blocks, pos / PositionSet::kBlockBits, 1);
 }
 
-bool samekey(const WP& a, const WP& b) { return a.team == b.team && a.number == b.number; }
+Index popcount(std::uint64_t w) {
+  w = w - ((w >> 1) & 0x5555555555555555ull);
+  w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
+  w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<Index>((w * 0x0101010101010101ull) >> 56);
+}
+
+// How many positions below `end` the set holds.
+Index setrank(const PositionSet& s, Index end) {
+  Index block = end / PositionSet::kBlockBits;
+  Index count = fenprefix(s.blocks, block);
+  Index word = block * PositionSet::kBlockWords;
+  for (; word < end / 64; ++word) count += popcount(s.bits[word]);
+  if (end % 64 != 0) {
+    std::uint64_t below = s.bits[word] & ((std::uint64_t{1} << (end % 64)) - 1);
+    count += popcount(below);
+  }
+  return count;
+}
+
+// A record's key, split into two halves that order as team and number do
+// when read as unsigned, with the record's input position.
+struct Keyed {
+  std::uint32_t team;
+  std::uint32_t number;
+  Index pos;
+};
+
+std::uint32_t biased(std::int32_t v) { return static_cast<std::uint32_t>(v) ^ 0x80000000u; }
+
+bool samekey(const Keyed& a, const Keyed& b) { return a.team == b.team && a.number == b.number; }
+
+// Sorts by key, keeping input order among equal keys: a least significant
+// digit radix sort, 11 bits a pass, that skips the passes whose digit is the
+// same in every record. `tmp` is scratch of the same size.
+void radixsort(std::vector<Keyed>& keyed, std::vector<Keyed>& tmp) {
+  constexpr int kBits = 11;
+  constexpr std::uint32_t kRadix = 1u << kBits;
+  auto digit = [](const Keyed& k, int shift) -> std::uint32_t {
+    std::uint64_t key = std::uint64_t{k.team} << 32 | k.number;
+    return static_cast<std::uint32_t>(key >> shift) & (kRadix - 1);
+  };
+  std::vector<Index> count(kRadix);
+  for (int shift = 0; shift < 64; shift += kBits) {
+    std::fill(count.begin(), count.end(), Index{0});
+    for (const Keyed& k : keyed) ++count[digit(k, shift)];
+    if (count[digit(keyed[0], shift)] == keyed.size()) continue;  // nothing to move
+    Index sum = 0;
+    for (Index& c : count) {
+      Index here = c;
+      c = sum;
+      sum += here;
+    }
+    for (const Keyed& k : keyed) tmp[count[digit(k, shift)]++] = k;
+    keyed.swap(tmp);
+  }
+}
 
 // Arranges the members of one group, `member[0 .. m-1]` (input positions in
 // ascending order), in the exchange sort's order, into `result`. `lower`
 // holds the positions of all records with a smaller key; `ins` and `slots`
 // are scratch of m and m+1 entries.
-void ordergroup(const Index* member, Index m, Index n, const Fenwick& lower, Index* ins,
-                Index* slots, Index* result) {
+void ordergroup(const Keyed* member, Index m, Index n, const PositionSet& lower, Index* ins, Index* slots,
+                Index* result) {
   // Where each member is inserted into the cycle, and where the head ends.
   Index head = 0;
   for (Index k = 0; k < m; ++k) {
-    Index next = k + 1 < m ? member[k + 1] : n;
-    Index a = fenprefix(lower, next) - fenprefix(lower, member[k] + 1);
+    Index next = k + 1 < m ? member[k + 1].pos : n;
+    Index a = setrank(lower, next) - setrank(lower, member[k].pos + 1);
     if (k == 0 || head == 0) {
       ins[k] = k;  // before the head of the cycle is its end
     } else {
@@ -116,7 +188,7 @@ void ordergroup(const Index* member, Index m, Index n, const Fenwick& lower, Ind
     fenadd(free, slot, 0 - Index{1});
     // Read the cycle from its head.
     Index place = slot >= head ? slot - head : slot + (m - head);
-    result[place] = member[k];
+    result[place] = member[k].pos;
   }
 }
 
@@ -140,40 +212,39 @@ void applyorder(WP* wp, Index* perm, Index n) {
 
 }  // namespace
 
-std::size_t sortscratchbytes(std::size_t numway) { return (5 * numway + 2) * sizeof(Index); }
+std::size_t sortscratchbytes(std::size_t numway) { return numway * sizeof(Keyed); }
 
 void sortpoints(WP* wp, std::size_t numway) {
   if (numway < 2) return;
   if (numway >= std::numeric_limits<Index>::max()) throw std::bad_alloc();
   const Index n = static_cast<Index>(numway);
 
-  std::vector<Index> scratch(5 * numway + 2);
-  Index* order = scratch.data();        // n: input positions by key, then position
-  Index* lowertree = order + n;         // n+1
-  Index* ins = lowertree + n + 1;       // n
-  Index* slots = ins + n;               // n+1
-  Index* arranged = slots + n + 1;      // n: positions in their final order
-
-  for (Index i = 0; i < n; ++i) order[i] = i;
-  std::sort(order, order + n, [wp](Index a, Index b) {
-    if (keyless(wp[a], wp[b])) return true;
-    if (keyless(wp[b], wp[a])) return false;
-    return a < b;
-  });
-
-  Fenwick lower{lowertree, n};
-  fenclear(lower);
-  for (Index g = 0; g < n;) {
-    Index e = g + 1;
-    while (e < n && samekey(wp[order[e]], wp[order[g]])) ++e;
-    Index m = e - g;
-    if (m == 1) {
-      arranged[g] = order[g];
-    } else {
-      ordergroup(order + g, m, n, lower, ins, slots, arranged + g);
-    }
-    for (Index k = g; k < e; ++k) fenadd(lower, order[k], 1);
-    g = e;
+  // The keys are sorted on their own, away from the records, so the sort
+  // moves 12 bytes a record.
+  std::vector<Keyed> keyed(numway);
+  for (Index i = 0; i < n; ++i) keyed[i] = Keyed{biased(wp[i].team), biased(wp[i].number), i};
+  {
+    std::vector<Keyed> tmp(numway);
+    radixsort(keyed, tmp);
   }
-  applyorder(wp, arranged, n);
+
+  Index largest = 1;
+  for (Index g = 0, e; g < n; g = e) {
+    for (e = g + 1; e < n && samekey(keyed[e], keyed[g]);) ++e;
+    largest = std::max(largest, e - g);
+  }
+  std::vector<Index> arranged(numway);  // input positions in their final order
+  std::vector<Index> scratch(2 * std::size_t{largest} + 1);
+  Index* ins = scratch.data();
+  Index* slots = ins + largest;
+
+  PositionSet lower(n);
+  for (Index g = 0, e; g < n; g = e) {
+    for (e = g + 1; e < n && samekey(keyed[e], keyed[g]);) ++e;
+    if (e - g == 1) arranged[g] = keyed[g].pos;
+    else ordergroup(keyed.data() + g, e - g, n, lower, ins, slots, arranged.data() + g);
+    for (Index k = g; k < e; ++k) setadd(lower, keyed[k].pos);
+  }
+  keyed = std::vector<Keyed>();
+  applyorder(wp, arranged.data(), n);
 }

@@ -15,10 +15,20 @@ struct Cutter {
   const char* end;
 };
 
-bool isdelim(char c, const char* delims) { return std::strchr(delims, c) != nullptr; }
+// A set of one or two delimiter characters (give the same one twice).
+struct Delims {
+  char a, b;
+};
+
+bool isdelim(char c, Delims d) { return c == d.a || c == d.b; }
+
+constexpr Delims kQuote{'\'', '\''};
+constexpr Delims kBlank{' ', ' '};
+constexpr Delims kComma{',', ','};
+constexpr Delims kBlankOrParen{' ', ')'};
 
 // Returns false when no token is left; `tok` and `len` then stay untouched.
-bool cut(Cutter& c, const char* delims, const char*& tok, std::size_t& len) {
+bool cut(Cutter& c, Delims delims, const char*& tok, std::size_t& len) {
   while (c.p < c.end && isdelim(*c.p, delims)) ++c.p;
   if (c.p == c.end) return false;
   const char* start = c.p;
@@ -40,18 +50,18 @@ void parsewayline(const char* line, std::size_t len, WP& wp) {
   Cutter c{line, line + len};
   const char* tok = nullptr;
   std::size_t n = 0;
-  if (!cut(c, "'", tok, n)) return;  // indent, marker and parenthesis
-  if (!cut(c, " ", tok, n)) return;
+  if (!cut(c, kQuote, tok, n)) return;  // indent, marker and parenthesis
+  if (!cut(c, kBlank, tok, n)) return;
   wp.x = readfloat(tok, n);
-  if (!cut(c, " ", tok, n)) return;
+  if (!cut(c, kBlank, tok, n)) return;
   wp.y = readfloat(tok, n);
-  if (!cut(c, "'", tok, n)) return;
+  if (!cut(c, kQuote, tok, n)) return;
   wp.z = readfloat(tok, n);
-  if (!cut(c, ",", tok, n)) return;
+  if (!cut(c, kComma, tok, n)) return;
   wp.team = readint(tok, n);
-  if (!cut(c, ",", tok, n)) return;
+  if (!cut(c, kComma, tok, n)) return;
   wp.number = readint(tok, n);
-  if (!cut(c, " )", tok, n)) return;
+  if (!cut(c, kBlankOrParen, tok, n)) return;
   wp.unknown.assign(tok, n);
 }
 
