@@ -19,7 +19,7 @@
 //
 // Counting a is a range count over input positions: a bit set of positions
 // holds the lower records, filled group by group in key order, with counts
-// per block of 512 positions in a small Fenwick tree for the ranges.
+// per block of 128 positions in a small Fenwick tree for the ranges.
 // Rotating B itself would cost O(|B|) per member, so B is kept as a cycle
 // with a head index: appending inserts just before the head, rotating moves
 // the head. The insert positions depend only on the counts, so they are
@@ -81,10 +81,10 @@ Index fenfind(const Fenwick& f, Index k) {
 }
 
 // A set of input positions that answers "how many below p" quickly: one bit
-// per position, and a Fenwick tree of counts per block of 512 positions.
+// per position, and a Fenwick tree of counts per block of 128 positions.
 // Both are small enough to stay in the cache, unlike a tree over positions.
 struct PositionSet {
-  static constexpr Index kBlockWords = 8;
+  static constexpr Index kBlockWords = 2;
   static constexpr Index kBlockBits = 64 * kBlockWords;
   std::vector<std::uint64_t> bits;
   std::vector<Index> tree;
@@ -192,15 +192,34 @@ void ordergroup(const Keyed* member, Index m, Index n, const PositionSet& lower,
   }
 }
 
+// Moves the scout one step along the cycle that ends at `start`, if it is
+// not at the end yet, and asks for the record it reaches.
+void advance(const WP* wp, const Index* perm, Index start, Index& scout) {
+  if (perm[scout] == start) return;
+  scout = perm[scout];
+#if defined(__GNUC__)
+  __builtin_prefetch(&wp[scout]);
+#else
+  (void)wp;
+#endif
+}
+
 // Moves record perm[t] to place t for every t, following the cycles of the
 // permutation; perm is used up.
 void applyorder(WP* wp, Index* perm, Index n) {
+  // A scout runs a few steps ahead along the cycle and asks for the records
+  // it passes, so that the cache misses of a long cycle overlap instead of
+  // following one another.
+  constexpr int kAhead = 16;
   for (Index start = 0; start < n; ++start) {
     if (perm[start] == start) continue;
     WP held = std::move(wp[start]);
     Index cur = start;
+    Index scout = start;
+    for (int i = 0; i < kAhead; ++i) advance(wp, perm, start, scout);
     while (perm[cur] != start) {
       Index src = perm[cur];
+      advance(wp, perm, start, scout);
       wp[cur] = std::move(wp[src]);
       perm[cur] = cur;
       cur = src;

@@ -1,0 +1,101 @@
+// Reading, ordering and writing at growing sizes, for random keys and for
+// the shapes of ties that make equal keys move the most.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "snippet.h"
+#include "snippetgen.h"
+#include "waypoints.h"
+
+namespace {
+
+const char* const kKinds[] = {"random", "twokeys", "sqrt"};
+
+std::FILE* filewith(const std::string& bytes) {
+  std::FILE* fp = std::tmpfile();
+  std::fwrite(bytes.data(), 1, bytes.size(), fp);
+  return fp;
+}
+
+std::vector<WP> tableof(const std::string& snippet) {
+  std::FILE* in = filewith(snippet);
+  std::rewind(in);
+  std::FILE* out = std::tmpfile();
+  auto reader = std::make_unique<DosReader>();
+  auto writer = std::make_unique<DosWriter>();
+  reader->fp = in;
+  writer->fp = out;
+  std::vector<WP> wp;
+  std::size_t asked = 0;
+  readsnippet(*reader, *writer, wp, asked);
+  std::fclose(in);
+  std::fclose(out);
+  return wp;
+}
+
+void BM_Read(benchmark::State& state) {
+  std::string snippet = makesnippet(state.range(0), kKinds[state.range(1)]);
+  std::FILE* in = filewith(snippet);
+  std::FILE* out = std::tmpfile();
+  auto reader = std::make_unique<DosReader>();
+  auto writer = std::make_unique<DosWriter>();
+  for (auto _ : state) {
+    std::rewind(in);
+    *reader = DosReader{};
+    reader->fp = in;
+    writer->fp = out;
+    writer->len = 0;
+    std::vector<WP> wp;
+    std::size_t asked = 0;
+    readsnippet(*reader, *writer, wp, asked);
+    benchmark::DoNotOptimize(wp.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::fclose(in);
+  std::fclose(out);
+}
+
+void BM_Order(benchmark::State& state) {
+  const std::vector<WP> table = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<WP> wp = table;
+    state.ResumeTiming();
+    sortpoints(wp.data(), wp.size());
+    benchmark::DoNotOptimize(wp.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Write(benchmark::State& state) {
+  std::vector<WP> wp = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
+  sortpoints(wp.data(), wp.size());
+  std::FILE* out = std::fopen("/dev/null", "wb");
+  auto writer = std::make_unique<DosWriter>();
+  writer->fp = out;
+  for (auto _ : state) {
+    writepoints(*writer, wp.data(), wp.size(), 1);
+    flushtext(*writer);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::fclose(out);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  for (long n : {256L, 10000L, 100000L, 1000000L}) {
+    for (long kind = 0; kind < 3; ++kind) b->Args({n, kind});
+  }
+  b->ArgNames({"n", "kind"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Read)->Apply(sizes);
+BENCHMARK(BM_Order)->Apply(sizes);
+BENCHMARK(BM_Write)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();
