@@ -68,6 +68,13 @@ inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  // valgrind, tracing the tool, hands it its full path as the invocation
+  // name, which the tool echoes.
+  if (std::getenv("TRAKSORT_UNDER_VALGRIND") != nullptr) {
+    const std::string full = std::string("\n\n") + TRAKSORT_EXE + " ";
+    std::string::size_type at = o.console.find(full);
+    if (at != std::string::npos) o.console.replace(at, full.size(), "\n\ntraksort ");
+  }
   return o;
 }
 

@@ -1,0 +1,197 @@
+#include "checks.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dostext.h"
+#include "snippet.h"
+#include "waypoints.h"
+
+namespace {
+
+constexpr char kMarkerText[] = "SpawnWaypointNum";
+
+// The pieces of a file as the DOS text convention reads them, modelled
+// directly: carriage returns dropped, Ctrl-Z ending the input, then cuts
+// after each line feed and after every 79 bytes of a line.
+std::vector<std::string> modelpieces(const std::string& input) {
+  std::string text;
+  for (char c : input) {
+    if (c == 26) break;
+    if (c != '\r') text += c;
+  }
+  std::vector<std::string> pieces;
+  std::string cur;
+  for (char c : text) {
+    cur += c;
+    if (c == '\n' || cur.size() == kPieceMax) {
+      pieces.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) pieces.push_back(cur);
+  return pieces;
+}
+
+std::string crlf(const std::string& text) {
+  std::string s;
+  for (char c : text) {
+    if (c == '\n') s += '\r';
+    s += c;
+  }
+  return s;
+}
+
+struct FileCloser {
+  void operator()(std::FILE* fp) const { std::fclose(fp); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A stream that reads the bytes from memory (an empty one from a file, as
+// a stream over no bytes cannot be made).
+FilePtr filewith(const std::string& bytes) {
+  if (bytes.empty()) return FilePtr(std::tmpfile());
+  return FilePtr(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
+}
+
+// A reader and a writer kept from call to call: their buffers are large,
+// and setting them up anew each time would cost more than the check.
+DosReader& readerfor(std::FILE* fp) {
+  static DosReader* r = new DosReader;
+  r->fp = fp;
+  r->pos = r->len = 0;
+  r->ended = r->failed = false;
+  return *r;
+}
+
+DosWriter& writerfor(std::FILE* fp) {
+  static DosWriter* w = new DosWriter;
+  w->fp = fp;
+  w->len = 0;
+  w->failed = false;
+  return *w;
+}
+
+bool startswith(const std::string& s, std::size_t at, const char* prefix) {
+  return s.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+std::string transform(const std::string& input, int numinc, std::size_t* statements) {
+  FilePtr in = filewith(input);
+  char* outbytes = nullptr;
+  std::size_t outsize = 0;
+  FilePtr out(open_memstream(&outbytes, &outsize));
+  if (in == nullptr || out == nullptr) std::abort();
+  DosReader& reader = readerfor(in.get());
+  DosWriter& writer = writerfor(out.get());
+  std::vector<WP> wp;
+  std::size_t asked = 0;
+  readsnippet(reader, writer, wp, asked);
+  writesnippet(writer, wp, numinc);
+  flushtext(writer);
+  out.reset();  // closing the stream completes the bytes
+  std::string result(outbytes, outsize);
+  std::free(outbytes);
+  *statements = wp.size();
+  return result;
+}
+
+std::string checkstatement(const std::uint8_t* data, std::size_t size) {
+  // A copy of exactly the input's size, so that reading past it is caught.
+  std::unique_ptr<char[]> line(new char[size == 0 ? 1 : size]);
+  if (size > 0) std::memcpy(line.get(), data, size);
+  WP p;
+  parsewayline(line.get(), size, p);
+  std::string text(line.get(), size);
+  std::string last(p.unknown.data(), p.unknown.size());
+  if (last.size() > size) return "last argument longer than the statement";
+  if (!last.empty() && text.find(last) == std::string::npos) return "last argument not taken from the statement";
+  if (last.find_first_of(" )") != std::string::npos) return "last argument holds a delimiter";
+  if (last.find('\0') != std::string::npos) return "last argument holds a NUL";
+  return "";
+}
+
+std::string checkpieces(const std::uint8_t* data, std::size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  FilePtr fp = filewith(input);
+  if (fp == nullptr) std::abort();
+  DosReader& in = readerfor(fp.get());
+  std::vector<std::string> pieces;
+  char piece[kPieceMax];
+  while (std::size_t n = readpiece(in, piece)) {
+    if (n > kPieceMax) return "piece longer than 79";
+    pieces.emplace_back(piece, n);
+  }
+  if (in.failed) return "read of the input failed";
+  for (const std::string& p : pieces) {
+    if (p.find('\r') != std::string::npos) return "carriage return in a piece";
+    if (p.find('\x1a') != std::string::npos) return "Ctrl-Z in a piece";
+    std::size_t nl = p.find('\n');
+    if (nl != std::string::npos && nl + 1 != p.size()) return "line feed inside a piece";
+  }
+  if (pieces != modelpieces(input)) return "pieces differ from the model of the text convention";
+  return "";
+}
+
+std::string checktransform(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return "";
+  const int numinc = data[0] % 10 < 5 ? 0 : data[0] % 10;  // half the inputs without renumbering
+  std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  std::size_t statements = 0;
+  std::string out = transform(input, numinc, &statements);
+
+  // The preamble: the pieces before the first that holds the marker.
+  std::string preamble;
+  std::size_t expected = 0;
+  for (const std::string& p : modelpieces(input)) {
+    if (p.find(kMarkerText) != std::string::npos) ++expected;
+    else if (expected == 0) preamble += p;
+  }
+  if (statements != expected) return "statements read differ from the pieces with the marker";
+  const std::string head = crlf(preamble);
+  if (out.compare(0, head.size(), head) != 0) return "output does not start with the preamble";
+  const std::string trailer = crlf(kTrailer);
+  if (out.size() < head.size() + trailer.size() || out.compare(out.size() - trailer.size(), trailer.size(), trailer) != 0) {
+    return "output does not end with the trailer";
+  }
+
+  // Every statement is one line that starts with the marker, and nothing
+  // else between the preamble and the trailer does.
+  std::size_t found = 0;
+  bool fits = true;
+  bool emptylast = false;
+  const std::size_t end = out.size() - trailer.size();
+  for (std::size_t at = head.size(); at < end;) {
+    std::size_t eol = out.find("\r\n", at);
+    if (eol == std::string::npos || eol >= end) return "statement section not made of whole lines";
+    if (startswith(out, at, "\t\tSpawnWaypointNum('")) {
+      ++found;
+      if (eol - at + 1 > kPieceMax) fits = false;  // the line and its line end in one piece
+      if (out.compare(eol - 4, 4, ", );") == 0) emptylast = true;
+    }
+    at = eol + 2;
+  }
+  if (found != statements) return "statement lines differ from the statements read";
+
+  // A second run on the output: nothing changes, but for the one empty line
+  // that renumbering puts before the first team, which the second run reads
+  // as preamble. An empty last argument is written as ", );" and then read
+  // as ";", and a run without statements gets a second trailer: neither
+  // text can come back the same.
+  if (statements > 0 && fits && !emptylast && (head.empty() || head.back() == '\n')) {
+    std::size_t again = 0;
+    std::string out2 = transform(out, numinc, &again);
+    std::string want = out;
+    if (numinc != 0) want.insert(head.size(), "\r\n");
+    if (again != statements) return "second run read another number of statements";
+    if (out2 != want) return "second run changed the output";
+  }
+  return "";
+}

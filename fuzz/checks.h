@@ -1,0 +1,27 @@
+// Invariants checked on arbitrary input, shared by the fuzz targets and by
+// the test that replays the kept corpus. Each returns an empty string when
+// every invariant holds, or what went wrong.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+/// The statement reader on arbitrary bytes: never fails, reads nothing past
+/// the text, and keeps a last argument that is part of it.
+std::string checkstatement(const std::uint8_t* data, std::size_t size);
+
+/// The piece reader on arbitrary file contents: pieces of 1 to 79 bytes
+/// with no carriage return or Ctrl-Z, a line feed only at the end, which
+/// together are the input with carriage returns dropped, up to a Ctrl-Z.
+std::string checkpieces(const std::uint8_t* data, std::size_t size);
+
+/// The whole transformation, input bytes to output bytes (the first byte
+/// picks the increment): every statement comes out, the output starts with
+/// the preamble and ends with the trailer, and a second run on the output
+/// changes nothing when its statement lines fit in a piece.
+std::string checktransform(const std::uint8_t* data, std::size_t size);
+
+/// The transformation on its own, for the checks: the output bytes and the
+/// number of statements read.
+std::string transform(const std::string& input, int numinc, std::size_t* statements);

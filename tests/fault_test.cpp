@@ -1,0 +1,131 @@
+// End-to-end runs on hostile inputs: very large files, very long lines,
+// files of nothing but one odd byte. Each must complete with the exact
+// output, leave the input as it was, and never crash.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool.h"
+
+namespace {
+
+const std::string kTrailer = "\r\n\t\treturn TRUE;\r\n\t}\r\n\r\n";
+
+std::string summary(std::size_t n, const std::string& outname) {
+  return "\n" + std::to_string(n) + " waypoints read.  Sorting...\n\n" + std::to_string(n) +
+         " sorted/renumbered waypoints written to " + outname + "\n\n";
+}
+
+std::string echo(const std::string& name) {
+  return "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
+         "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\ntraksort " +
+         name + " \n\n";
+}
+
+// Runs the tool on `input` and checks the console, the status, the output
+// bytes and that the input is unchanged.
+void expectrun(const std::string& input, std::size_t statements, const std::string& output) {
+  TempDir dir;
+  writefile(dir / "in.qc", input);
+  Outcome o = runtool(dir.path, {"in.qc"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, echo("in.qc") + summary(statements, "in.out"));
+  std::string got = readfile(dir / "in.out");
+  EXPECT_EQ(got.size(), output.size());
+  EXPECT_TRUE(got == output) << "output differs";
+  EXPECT_TRUE(readfile(dir / "in.qc") == input) << "input changed";
+}
+
+TEST(Fault, FilesOfOneOddByte) {
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string output;
+  };
+  std::string high;
+  for (int i = 0; i < 100000; ++i) high += static_cast<char>(128 + i % 128);
+  const Case cases[] = {
+      {"carriage returns only", std::string(100000, '\r'), kTrailer},
+      {"Ctrl-Z only", std::string(100000, '\x1a'), kTrailer},
+      {"NUL only", std::string(100000, '\0'), std::string(100000, '\0') + kTrailer},
+      {"bytes above 127 only", high, high + kTrailer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectrun(c.input, 0, c.output);
+  }
+}
+
+TEST(Fault, OneLineOfOneMegabyte) {
+  // Without a marker it is all preamble and comes out whole.
+  std::string line(1 << 20, 'q');
+  expectrun(line + "\n", 0, line + "\r\n" + kTrailer);
+}
+
+TEST(Fault, TenThousandStatementsOnOneLine) {
+  // The line is read in pieces of 79 characters; a piece that holds a
+  // whole marker is a statement, the others are dropped or, before the
+  // first statement, copied.
+  const std::string one = "SpawnWaypointNum('1 2 3', 1, 2, 0); ";
+  std::string line;
+  for (int i = 0; i < 10000; ++i) line += one;
+  line += "\n";
+  std::size_t statements = 0;
+  std::string preamble;
+  for (std::size_t at = 0; at < line.size(); at += 79) {
+    std::string piece = line.substr(at, 79);
+    if (piece.find("SpawnWaypointNum") != std::string::npos) ++statements;
+    else if (statements == 0) preamble += piece;
+  }
+  ASSERT_GT(statements, 4000u);  // most pieces of 79 hold a whole marker
+
+  TempDir dir;
+  writefile(dir / "in.qc", line);
+  Outcome o = runtool(dir.path, {"in.qc"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, echo("in.qc") + summary(statements, "in.out"));
+  std::string got = readfile(dir / "in.out");
+  EXPECT_EQ(got.compare(0, preamble.size(), preamble), 0);
+  ASSERT_GE(got.size(), kTrailer.size());
+  EXPECT_EQ(got.substr(got.size() - kTrailer.size()), kTrailer);
+  std::size_t lines = 0;
+  for (std::size_t at = got.find("\t\tSpawnWaypointNum('"); at != std::string::npos;
+       at = got.find("\t\tSpawnWaypointNum('", at + 1)) {
+    ++lines;
+  }
+  EXPECT_EQ(lines, statements);
+}
+
+TEST(Fault, AnInputOf100Megabytes) {
+  // Two million statements in reverse order of number, each team
+  // renumbered; the output is built here line by line.
+  const int count = 2000000;
+  std::string input = "// big\n";
+  input.reserve(105u << 20);
+  std::string want = "// big\r\n";
+  want.reserve(110u << 20);
+  for (int i = count - 1; i >= 0; --i) {
+    input += "\t\tSpawnWaypointNum('-1024.5 768 40.25', " + std::to_string(i % 4) + ", " + std::to_string(i) + ", 0);\n";
+  }
+  for (int team = 0; team < 4; ++team) {
+    want += "\r\n";
+    for (int k = 0; k < count / 4; ++k) {
+      want += "\t\tSpawnWaypointNum('-1024.5 768.0 40.2', " + std::to_string(team) + ", " + std::to_string(k) + ", 0);\r\n";
+    }
+  }
+  want += kTrailer;
+  ASSERT_GE(input.size(), 100u << 20);
+
+  TempDir dir;
+  writefile(dir / "in.qc", input);
+  Outcome o = runtool(dir.path, {"in.qc", "1"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console.substr(o.console.size() - summary(count, "in.out").size()), summary(count, "in.out"));
+  std::string got = readfile(dir / "in.out");
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want) << "output differs";
+  EXPECT_TRUE(readfile(dir / "in.qc") == input) << "input changed";
+}
+
+}  // namespace
