@@ -151,14 +151,18 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   std::string preamble;
   std::size_t expected = 0;
   for (const std::string& p : modelpieces(input)) {
-    if (p.find(kMarkerText) != std::string::npos) ++expected;
-    else if (expected == 0) preamble += p;
+    if (p.find(kMarkerText) != std::string::npos) {
+      ++expected;
+    } else if (expected == 0) {
+      preamble += p;
+    }
   }
   if (statements != expected) return "statements read differ from the pieces with the marker";
   const std::string head = crlf(preamble);
   if (out.compare(0, head.size(), head) != 0) return "output does not start with the preamble";
   const std::string trailer = crlf(kTrailer);
-  if (out.size() < head.size() + trailer.size() || out.compare(out.size() - trailer.size(), trailer.size(), trailer) != 0) {
+  if (out.size() < head.size() + trailer.size() ||
+      out.compare(out.size() - trailer.size(), trailer.size(), trailer) != 0) {
     return "output does not end with the trailer";
   }
 

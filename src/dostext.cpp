@@ -14,8 +14,11 @@ bool refill(DosReader& in) {
   in.len = std::fread(in.buf, 1, sizeof in.buf, in.fp);
   if (in.len > 0) return true;
   // A short read is only the end of the input if the stream says so.
-  if (std::ferror(in.fp)) in.failed = true;
-  else in.ended = true;
+  if (std::ferror(in.fp)) {
+    in.failed = true;
+  } else {
+    in.ended = true;
+  }
   return false;
 }
 

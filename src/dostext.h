@@ -13,10 +13,10 @@ constexpr std::size_t kPieceMax = 79;
 struct DosReader {
   std::FILE* fp = nullptr;
   char buf[1 << 16];
-  std::size_t pos = 0;   ///< next unread byte of buf
-  std::size_t len = 0;   ///< bytes held in buf
-  bool ended = false;    ///< end of file or Ctrl-Z reached
-  bool failed = false;   ///< a read failed other than by reaching the end
+  std::size_t pos = 0;  ///< next unread byte of buf
+  std::size_t len = 0;  ///< bytes held in buf
+  bool ended = false;   ///< end of file or Ctrl-Z reached
+  bool failed = false;  ///< a read failed other than by reaching the end
 };
 
 /// Reads the next piece into `piece` (room for kPieceMax bytes): the text up
@@ -29,8 +29,8 @@ std::size_t readpiece(DosReader& in, char* piece);
 struct DosWriter {
   std::FILE* fp = nullptr;
   char buf[1 << 16];
-  std::size_t len = 0;   ///< bytes waiting in buf
-  bool failed = false;   ///< some write failed; later writes are dropped
+  std::size_t len = 0;  ///< bytes waiting in buf
+  bool failed = false;  ///< some write failed; later writes are dropped
 };
 
 /// Writes `len` bytes of text, each line end as carriage return and line feed.

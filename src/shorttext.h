@@ -42,8 +42,11 @@ class ShortText {
     }
     release();
     len_ = static_cast<std::uint32_t>(len);
-    if (copy != nullptr) std::memcpy(bytes_, &copy, sizeof copy);
-    else if (len > 0) std::memcpy(bytes_, text, len);
+    if (copy != nullptr) {
+      std::memcpy(bytes_, &copy, sizeof copy);
+    } else if (len > 0) {
+      std::memcpy(bytes_, text, len);
+    }
   }
 
   const char* data() const {
@@ -54,9 +57,7 @@ class ShortText {
   }
   std::size_t size() const { return len_; }
 
-  bool operator==(const ShortText& o) const {
-    return len_ == o.len_ && std::memcmp(data(), o.data(), len_) == 0;
-  }
+  bool operator==(const ShortText& o) const { return len_ == o.len_ && std::memcmp(data(), o.data(), len_) == 0; }
 
  private:
   static constexpr std::size_t kInline = 12;

@@ -90,8 +90,7 @@ struct PositionSet {
   std::vector<Index> tree;
   Fenwick blocks{nullptr, 0};
 
-  explicit PositionSet(Index n)
-      : bits((std::size_t{n} + kBlockBits) / 64), tree(std::size_t{n} / kBlockBits + 2) {
+  explicit PositionSet(Index n) : bits((std::size_t{n} + kBlockBits) / 64), tree(std::size_t{n} / kBlockBits + 2) {
     blocks = Fenwick{tree.data(), static_cast<Index>(tree.size() - 1)};
   }
 };
@@ -260,8 +259,11 @@ void sortpoints(WP* wp, std::size_t numway) {
   PositionSet lower(n);
   for (Index g = 0, e; g < n; g = e) {
     for (e = g + 1; e < n && samekey(keyed[e], keyed[g]);) ++e;
-    if (e - g == 1) arranged[g] = keyed[g].pos;
-    else ordergroup(keyed.data() + g, e - g, n, lower, ins, slots, arranged.data() + g);
+    if (e - g == 1) {
+      arranged[g] = keyed[g].pos;
+    } else {
+      ordergroup(keyed.data() + g, e - g, n, lower, ins, slots, arranged.data() + g);
+    }
     for (Index k = g; k < e; ++k) setadd(lower, keyed[k].pos);
   }
   keyed = std::vector<Keyed>();

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "dostext.h"
 #include "arguments.h"
+#include "dostext.h"
 #include "snippet.h"
 #include "waypoints.h"
 
@@ -25,9 +25,7 @@ constexpr char kVersion[] = TRAKSORT_VERSION;
 
 void usage() { std::printf("Usage: %s <infile.ext> [<increment>]\n\n", "TRAKSORT"); }
 
-void nomemory(std::size_t bytes) {
-  std::printf("Unable to allocated %zu bytes for waypoints.\n", bytes);
-}
+void nomemory(std::size_t bytes) { std::printf("Unable to allocated %zu bytes for waypoints.\n", bytes); }
 
 // True when both names lead to one file, by any path, link or spelling.
 bool samefile(const std::string& a, const std::string& b) {
@@ -112,8 +110,11 @@ int main(int argc, char** argv) {
   if (read != ReadResult::ok) {
     std::fclose(outfp);
     std::remove(outname.c_str());
-    if (read == ReadResult::readfailed) std::printf("Unable to read input file %s.\n\n", inname.c_str());
-    else nomemory(askedbytes);
+    if (read == ReadResult::readfailed) {
+      std::printf("Unable to read input file %s.\n\n", inname.c_str());
+    } else {
+      nomemory(askedbytes);
+    }
     return 1;
   }
   std::printf("\n%zu waypoints read.  Sorting...\n", wp.size());

@@ -4,21 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
+
 #include "dostext.h"
 #include "shorttext.h"
 
 /// What the tool keeps of one waypoint statement.
 struct waypoints {
-  float x = 0.0f;  ///< first number of the quoted vector
-  float y = 0.0f;  ///< second number of the quoted vector
-  float z = 0.0f;  ///< third number of the quoted vector
+  float x = 0.0f;           ///< first number of the quoted vector
+  float y = 0.0f;           ///< second number of the quoted vector
+  float z = 0.0f;           ///< third number of the quoted vector
   std::int32_t team = 0;    ///< the call's second argument
   std::int32_t number = 0;  ///< the call's third argument
   ShortText unknown;        ///< the call's last argument, as written
 
   bool operator==(const waypoints& o) const {  // Used by tests.
-    return x == o.x && y == o.y && z == o.z && team == o.team &&
-           number == o.number && unknown == o.unknown;
+    return x == o.x && y == o.y && z == o.z && team == o.team && number == o.number && unknown == o.unknown;
   }
 };
 typedef struct waypoints WP;

@@ -43,20 +43,17 @@ TEST(Failure, OutputWouldBeTheInput) {
   };
   const Case cases[] = {
       {"the same name", "WAYS.out", [](const TempDir& d) { writefile(d / "WAYS.out", kSnippet); }},
-      {"a hard link",
-       "ways.txt",
+      {"a hard link", "ways.txt",
        [](const TempDir& d) {
          writefile(d / "ways.txt", kSnippet);
          fs::create_hard_link(d / "ways.txt", d / "ways.out");
        }},
-      {"a symbolic link",
-       "ways.txt",
+      {"a symbolic link", "ways.txt",
        [](const TempDir& d) {
          writefile(d / "ways.txt", kSnippet);
          fs::create_symlink("ways.txt", d / "ways.out");
        }},
-      {"the input is a link to the output",
-       "ways.txt",
+      {"the input is a link to the output", "ways.txt",
        [](const TempDir& d) {
          writefile(d / "ways.out", kSnippet);
          fs::create_symlink("ways.out", d / "ways.txt");

@@ -75,8 +75,11 @@ TEST(Fault, TenThousandStatementsOnOneLine) {
   std::string preamble;
   for (std::size_t at = 0; at < line.size(); at += 79) {
     std::string piece = line.substr(at, 79);
-    if (piece.find("SpawnWaypointNum") != std::string::npos) ++statements;
-    else if (statements == 0) preamble += piece;
+    if (piece.find("SpawnWaypointNum") != std::string::npos) {
+      ++statements;
+    } else if (statements == 0) {
+      preamble += piece;
+    }
   }
   ASSERT_GT(statements, 4000u);  // most pieces of 79 hold a whole marker
 
@@ -106,12 +109,14 @@ TEST(Fault, AnInputOf100Megabytes) {
   std::string want = "// big\r\n";
   want.reserve(110u << 20);
   for (int i = count - 1; i >= 0; --i) {
-    input += "\t\tSpawnWaypointNum('-1024.5 768 40.25', " + std::to_string(i % 4) + ", " + std::to_string(i) + ", 0);\n";
+    input +=
+        "\t\tSpawnWaypointNum('-1024.5 768 40.25', " + std::to_string(i % 4) + ", " + std::to_string(i) + ", 0);\n";
   }
   for (int team = 0; team < 4; ++team) {
     want += "\r\n";
     for (int k = 0; k < count / 4; ++k) {
-      want += "\t\tSpawnWaypointNum('-1024.5 768.0 40.2', " + std::to_string(team) + ", " + std::to_string(k) + ", 0);\r\n";
+      want +=
+          "\t\tSpawnWaypointNum('-1024.5 768.0 40.2', " + std::to_string(team) + ", " + std::to_string(k) + ", 0);\r\n";
     }
   }
   want += kTrailer;

@@ -19,10 +19,10 @@ TEST(ReadFloat, ReadsAsStrtof) {
     float value;
   };
   const Case cases[] = {
-      {"100", 100},         {"-200.5", -200.5f}, {" \t24", 24},     {"+2.5", 2.5f},   {"1e5x", 100000},
-      {"1e", 1},            {"2.5e-", 2.5f},     {"0x10", 16},      {".5", 0.5f},     {"5.", 5},
-      {"abc", 0},           {"", 0},             {"-", 0},          {"1,5", 1},       {"24'", 24},
-      {"1e-50", 0},         {"0.15", 0.15f},     {"24.05", 24.05f}, {"1e39", INFINITY}, {"-inf", -INFINITY},
+      {"100", 100},       {"-200.5", -200.5f}, {" \t24", 24}, {"+2.5", 2.5f}, {"1e5x", 100000}, {"1e", 1},
+      {"2.5e-", 2.5f},    {"0x10", 16},        {".5", 0.5f},  {"5.", 5},      {"abc", 0},       {"", 0},
+      {"-", 0},           {"1,5", 1},          {"24'", 24},   {"1e-50", 0},   {"0.15", 0.15f},  {"24.05", 24.05f},
+      {"1e39", INFINITY}, {"-inf", -INFINITY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -61,8 +61,19 @@ TEST(ReadInt, ReadsAsPercentDWithoutOverflow) {
 }
 
 TEST(FormatFloat, AsPercentPoint1f) {
-  const float values[] = {0.0f, -0.0f, 0.05f, 0.15f, 0.25f, 2.25f, 24.05f, -200.5f, 1e-45f, 123456.789f,
-                          std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(), INFINITY,
+  const float values[] = {0.0f,
+                          -0.0f,
+                          0.05f,
+                          0.15f,
+                          0.25f,
+                          2.25f,
+                          24.05f,
+                          -200.5f,
+                          1e-45f,
+                          123456.789f,
+                          std::numeric_limits<float>::max(),
+                          std::numeric_limits<float>::lowest(),
+                          INFINITY,
                           -INFINITY};
   for (float v : values) {
     char want[80];
@@ -74,7 +85,13 @@ TEST(FormatFloat, AsPercentPoint1f) {
 }
 
 TEST(FormatInt, Decimal) {
-  const std::int64_t values[] = {0, 7, -7, 2295, 2147483647, -2147483648LL, std::numeric_limits<std::int64_t>::min(),
+  const std::int64_t values[] = {0,
+                                 7,
+                                 -7,
+                                 2295,
+                                 2147483647,
+                                 -2147483648LL,
+                                 std::numeric_limits<std::int64_t>::min(),
                                  std::numeric_limits<std::int64_t>::max()};
   for (std::int64_t v : values) {
     char got[24];

@@ -104,7 +104,7 @@ TEST(Run, OutputNames) {
     const char* out;
   };
   const Case cases[] = {
-      {"WAYS", "WAYS.out"},     {"ways.txt", "ways.out"},           {"my.ways.txt", "my.out"},
+      {"WAYS", "WAYS.out"},         {"ways.txt", "ways.out"},           {"my.ways.txt", "my.out"},
       {"./ways.txt", "./ways.out"}, {"maps.d/ways", "maps.d/ways.out"}, {"maps.d/.ways", "maps.d/.out"},
   };
   for (const Case& c : cases) {
@@ -166,11 +166,9 @@ TEST(Run, PreambleAndWhatIsDropped) {
       {"a long preamble line comes out whole", longline + s1, 1, crlf(longline + w1 + kTrailer)},
       {"a marker in a comment is a statement", "pre\n// SpawnWaypointNum is below\n" + s1, 2,
        crlf("pre\n" + stmt("'0.0 0.0 0.0', 0, 0, ") + w1 + kTrailer)},
-      {"a marker beyond column 79: its first piece is preamble",
-       "//" + pad + "SpawnWaypointNum\n" + s1, 2,
+      {"a marker beyond column 79: its first piece is preamble", "//" + pad + "SpawnWaypointNum\n" + s1, 2,
        crlf("//" + pad.substr(0, 77) + stmt("'0.0 0.0 0.0', 0, 0, ") + w1 + kTrailer)},
-      {"a marker split between two pieces is found in neither",
-       "//" + std::string(69, '-') + "SpawnWaypointNum\n", 0,
+      {"a marker split between two pieces is found in neither", "//" + std::string(69, '-') + "SpawnWaypointNum\n", 0,
        crlf("//" + std::string(69, '-') + "SpawnWaypointNum\n" + kTrailer)},
       {"bytes above 127 and NUL are copied", std::string("caf\xe9\0\xff\n", 7) + s1, 1,
        crlf(std::string("caf\xe9\0\xff\n", 7) + w1 + kTrailer)},

@@ -47,7 +47,8 @@ TEST(ParseWayLine, ReadsTheSevenCuts) {
   const ReadCase cases[] = {
       // The statement as it is meant to be written.
       {"worked example", "\t\tSpawnWaypointNum('100 -200.5 24', 1, 7, 0);\n", 100, -200.5f, 24, 1, 7, "0"},
-      {"two blanks between numbers", "\t\tSpawnWaypointNum('100  -200.5  24', 1, 7, 0);\n", 100, -200.5f, 24, 1, 7, "0"},
+      {"two blanks between numbers", "\t\tSpawnWaypointNum('100  -200.5  24', 1, 7, 0);\n", 100, -200.5f, 24, 1, 7,
+       "0"},
       {"signs and fractions", "SpawnWaypointNum('-1.5 +2.25 -0.75', -3, -4, x);\n", -1.5f, 2.25f, -0.75f, -3, -4, "x"},
       {"blanks before the closing quote", "SpawnWaypointNum('1 2 3  ', 1, 2, 0);\n", 1, 2, 3, 1, 2, "0"},
       {"blanks around team and number", "SpawnWaypointNum('1 2 3',   5  ,  6 , 0);\n", 1, 2, 3, 5, 6, "0"},
@@ -66,8 +67,8 @@ TEST(ParseWayLine, ReadsTheSevenCuts) {
       {"a tab is no separator", "SpawnWaypointNum('100\t-200.5 24', 1, 7, 0);\n", 100, 24, 1, 0, 0, ""},
       {"leading quotes are skipped", "'1 2 3', 4, 5, 6);\n", 0, 4, 5, 0, 0, ""},
       {"marker in a comment", "// SpawnWaypointNum is called below\n", 0, 0, 0, 0, 0, ""},
-      {"marker in a quoted comment", "// SpawnWaypointNum('s vector is 'x y z', team, num, flag\n", 0, 0, 0, 0,
-       0, "num,"},
+      {"marker in a quoted comment", "// SpawnWaypointNum('s vector is 'x y z', team, num, flag\n", 0, 0, 0, 0, 0,
+       "num,"},
       // Missing parts read as zero and the last argument as empty.
       {"nothing after the marker", "SpawnWaypointNum", 0, 0, 0, 0, 0, ""},
       {"one number", "SpawnWaypointNum('100", 100, 0, 0, 0, 0, ""},
@@ -171,7 +172,10 @@ TEST(WritePoints, Renumbering) {
        1,
        {{1, 0}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1}}},
       {"increment 5", {{4, 10}, {4, 20}, {4, 30}}, 5, {{4, 0}, {4, 5}, {4, 10}}},
-      {"a first number of -1 still becomes 0", {{1, -1}, {1, -1}, {1, 0}, {2, -1}}, 3, {{1, 0}, {1, 0}, {1, 3}, {2, 0}}},
+      {"a first number of -1 still becomes 0",
+       {{1, -1}, {1, -1}, {1, 0}, {2, -1}},
+       3,
+       {{1, 0}, {1, 0}, {1, 3}, {2, 0}}},
       {"negative teams and numbers", {{-2, -5}, {-2, 8}, {0, 0}}, 9, {{-2, 0}, {-2, 9}, {0, 0}}},
       {"a team in separate runs starts again", {{1, 4}, {2, 4}, {1, 6}}, 1, {{1, 0}, {2, 0}, {1, 0}}},
   };
