@@ -21,7 +21,7 @@ struct waypoints {
     return x == o.x && y == o.y && z == o.z && team == o.team && number == o.number && unknown == o.unknown;
   }
 };
-typedef struct waypoints WP;
+using WP = waypoints;
 
 /// Room the table starts with; it grows beyond this as statements arrive.
 constexpr std::size_t MAXPOINTS = 256;

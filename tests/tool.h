@@ -39,9 +39,48 @@ struct TempDir {
   fs::path operator/(const std::string& name) const { return path / name; }
 };
 
+/// The tool under test: the one this build made, or TRAKSORT_TEST_EXE, run
+/// directly or through TRAKSORT_TEST_RUNNER (such as wine).
+inline std::vector<std::string> toolcommand() {
+  std::vector<std::string> cmd;
+  if (const char* runner = std::getenv("TRAKSORT_TEST_RUNNER")) cmd.push_back(runner);
+  const char* exe = std::getenv("TRAKSORT_TEST_EXE");
+  cmd.push_back(exe != nullptr ? exe : TRAKSORT_EXE);
+  return cmd;
+}
+
+/// Puts the console in the form the tests expect when the tool runs in
+/// another setting: with TRAKSORT_TEST_ANYNAME the echoed invocation name
+/// (valgrind and wine pass the full path) reads "traksort", and with
+/// TRAKSORT_TEST_CONSOLE_CRLF the console's CR LF line ends (the platform's
+/// own on Windows) read as LF.
+inline std::string normalconsole(std::string console) {
+  if (std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") != nullptr) {
+    std::string s;
+    for (std::size_t i = 0; i < console.size(); ++i) {
+      if (console[i] == '\r' && i + 1 < console.size() && console[i + 1] == '\n') continue;
+      s += console[i];
+    }
+    console = s;
+  }
+  if (std::getenv("TRAKSORT_TEST_ANYNAME") != nullptr) {
+    std::string::size_type start = console.find("\n\n");  // the end of the banner
+    if (start != std::string::npos) {
+      start += 2;
+      std::string::size_type end = console.find(' ', start);
+      if (end != std::string::npos) console.replace(start, end - start, "traksort");
+    }
+  }
+  return console;
+}
+
 /// Runs the tool in folder `cwd` with the invocation name "traksort" and the
 /// given arguments, and collects its standard output and exit status.
 inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args) {
+  std::vector<std::string> cmd = toolcommand();
+  const std::string program = cmd[0];
+  if (cmd.size() == 1) cmd[0] = "traksort";
+  cmd.insert(cmd.end(), args.begin(), args.end());
   int pipefd[2];
   if (pipe(pipefd) != 0) std::abort();
   pid_t pid = fork();
@@ -51,12 +90,9 @@ inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args
     close(pipefd[1]);
     if (chdir(cwd.c_str()) != 0) _exit(127);
     std::vector<char*> argv;
-    std::string name = "traksort";
-    argv.push_back(name.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
+    for (std::string& a : cmd) argv.push_back(a.data());
     argv.push_back(nullptr);
-    execv(TRAKSORT_EXE, argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
   }
   close(pipefd[1]);
@@ -68,13 +104,7 @@ inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  // valgrind, tracing the tool, hands it its full path as the invocation
-  // name, which the tool echoes.
-  if (std::getenv("TRAKSORT_UNDER_VALGRIND") != nullptr) {
-    const std::string full = std::string("\n\n") + TRAKSORT_EXE + " ";
-    std::string::size_type at = o.console.find(full);
-    if (at != std::string::npos) o.console.replace(at, full.size(), "\n\ntraksort ");
-  }
+  o.console = normalconsole(o.console);
   return o;
 }
 
