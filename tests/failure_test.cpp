@@ -9,16 +9,6 @@
 
 namespace {
 
-const std::string kHead =
-    "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
-    "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\n";
-
-std::string echo(const std::vector<std::string>& args) {
-  std::string s = kHead + "traksort ";
-  for (const std::string& a : args) s += a + " ";
-  return s + "\n\n";
-}
-
 const std::string kSnippet = "pre\n\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
 
 TEST(Failure, InputCannotBeOpened) {
@@ -30,7 +20,7 @@ TEST(Failure, InputCannotBeOpened) {
     std::vector<std::string> before = listing(dir.path);
     Outcome o = runtool(dir.path, {name});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, echo({name}) + "Unable to open input file " + name + ".\n\n");
+    EXPECT_EQ(o.console, head({name}) + "Unable to open input file " + name + ".\n\n");
     EXPECT_EQ(listing(dir.path), before);  // no output created
   }
 }
@@ -67,7 +57,7 @@ TEST(Failure, OutputWouldBeTheInput) {
     std::vector<std::string> before = listing(dir.path);
     Outcome o = runtool(dir.path, {c.arg});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, echo({c.arg}) + "Unable to open output file " + outname + ": it is the input file.\n\n");
+    EXPECT_EQ(o.console, head({c.arg}) + "Unable to open output file " + outname + ": it is the input file.\n\n");
     EXPECT_EQ(readfile(dir / c.arg), kSnippet);
     EXPECT_EQ(readfile(dir / outname), kSnippet);
     EXPECT_EQ(listing(dir.path), before);
@@ -84,7 +74,7 @@ TEST(Failure, OutputCannotBeOpened) {
     SCOPED_TRACE(in);
     Outcome o = runtool(dir.path, {in});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, echo({in}) + "Unable to open output file " + out + ".\n\n");
+    EXPECT_EQ(o.console, head({in}) + "Unable to open output file " + out + ".\n\n");
     EXPECT_EQ(readfile(dir / in), kSnippet);
   }
   EXPECT_TRUE(fs::is_directory(dir / "ways.out"));
@@ -101,7 +91,7 @@ TEST(Failure, OutputFolderMissing) {
   fs::create_symlink("gone/ways.out", dir / "links" / "ways.out");
   Outcome o = runtool(dir.path, {"links/ways.txt"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, echo({"links/ways.txt"}) + "Unable to open output file links/ways.out.\n\n");
+  EXPECT_EQ(o.console, head({"links/ways.txt"}) + "Unable to open output file links/ways.out.\n\n");
   EXPECT_FALSE(fs::exists(dir / "links" / "gone"));
 }
 
@@ -115,7 +105,7 @@ TEST(Failure, AFullDiskFailsTheRun) {
     Outcome o = runtool(dir.path, {"ways.txt"});
     EXPECT_EQ(o.status, 1);
     std::string n = input == kSnippet ? "1" : "5001";
-    EXPECT_EQ(o.console, echo({"ways.txt"}) + "\n" + n + " waypoints read.  Sorting...\n" +
+    EXPECT_EQ(o.console, head({"ways.txt"}) + "\n" + n + " waypoints read.  Sorting...\n" +
                              "Unable to write output file ways.out.\n\n");
     EXPECT_EQ(readfile(dir / "ways.txt"), input);
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ways.out")));
@@ -128,7 +118,7 @@ TEST(Failure, AReadErrorFailsTheRun) {
   fs::create_symlink("/proc/self/mem", dir / "mem.txt");
   Outcome o = runtool(dir.path, {"mem.txt"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, echo({"mem.txt"}) + "Unable to read input file mem.txt.\n\n");
+  EXPECT_EQ(o.console, head({"mem.txt"}) + "Unable to read input file mem.txt.\n\n");
   EXPECT_FALSE(fs::exists(dir / "mem.out"));
 }
 

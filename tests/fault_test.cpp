@@ -10,18 +10,7 @@
 
 namespace {
 
-const std::string kTrailer = "\r\n\t\treturn TRUE;\r\n\t}\r\n\r\n";
-
-std::string summary(std::size_t n, const std::string& outname) {
-  return "\n" + std::to_string(n) + " waypoints read.  Sorting...\n\n" + std::to_string(n) +
-         " sorted/renumbered waypoints written to " + outname + "\n\n";
-}
-
-std::string echo(const std::string& name) {
-  return "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
-         "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\ntraksort " +
-         name + " \n\n";
-}
+const std::string kCrlfTrailer = crlf(kTrailer);
 
 // Runs the tool on `input` and checks the console, the status, the output
 // bytes and that the input is unchanged.
@@ -30,7 +19,7 @@ void expectrun(const std::string& input, std::size_t statements, const std::stri
   writefile(dir / "in.qc", input);
   Outcome o = runtool(dir.path, {"in.qc"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, echo("in.qc") + summary(statements, "in.out"));
+  EXPECT_EQ(o.console, head({"in.qc"}) + counts(statements, "in.out"));
   std::string got = readfile(dir / "in.out");
   EXPECT_EQ(got.size(), output.size());
   EXPECT_TRUE(got == output) << "output differs";
@@ -46,10 +35,10 @@ TEST(Fault, FilesOfOneOddByte) {
   std::string high;
   for (int i = 0; i < 100000; ++i) high += static_cast<char>(128 + i % 128);
   const Case cases[] = {
-      {"carriage returns only", std::string(100000, '\r'), kTrailer},
-      {"Ctrl-Z only", std::string(100000, '\x1a'), kTrailer},
-      {"NUL only", std::string(100000, '\0'), std::string(100000, '\0') + kTrailer},
-      {"bytes above 127 only", high, high + kTrailer},
+      {"carriage returns only", std::string(100000, '\r'), kCrlfTrailer},
+      {"Ctrl-Z only", std::string(100000, '\x1a'), kCrlfTrailer},
+      {"NUL only", std::string(100000, '\0'), std::string(100000, '\0') + kCrlfTrailer},
+      {"bytes above 127 only", high, high + kCrlfTrailer},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -60,7 +49,7 @@ TEST(Fault, FilesOfOneOddByte) {
 TEST(Fault, OneLineOfOneMegabyte) {
   // Without a marker it is all preamble and comes out whole.
   std::string line(1 << 20, 'q');
-  expectrun(line + "\n", 0, line + "\r\n" + kTrailer);
+  expectrun(line + "\n", 0, line + "\r\n" + kCrlfTrailer);
 }
 
 TEST(Fault, TenThousandStatementsOnOneLine) {
@@ -87,11 +76,11 @@ TEST(Fault, TenThousandStatementsOnOneLine) {
   writefile(dir / "in.qc", line);
   Outcome o = runtool(dir.path, {"in.qc"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, echo("in.qc") + summary(statements, "in.out"));
+  EXPECT_EQ(o.console, head({"in.qc"}) + counts(statements, "in.out"));
   std::string got = readfile(dir / "in.out");
   EXPECT_EQ(got.compare(0, preamble.size(), preamble), 0);
-  ASSERT_GE(got.size(), kTrailer.size());
-  EXPECT_EQ(got.substr(got.size() - kTrailer.size()), kTrailer);
+  ASSERT_GE(got.size(), kCrlfTrailer.size());
+  EXPECT_EQ(got.substr(got.size() - kCrlfTrailer.size()), kCrlfTrailer);
   std::size_t lines = 0;
   for (std::size_t at = got.find("\t\tSpawnWaypointNum('"); at != std::string::npos;
        at = got.find("\t\tSpawnWaypointNum('", at + 1)) {
@@ -119,14 +108,14 @@ TEST(Fault, AnInputOf100Megabytes) {
           "\t\tSpawnWaypointNum('-1024.5 768.0 40.2', " + std::to_string(team) + ", " + std::to_string(k) + ", 0);\r\n";
     }
   }
-  want += kTrailer;
+  want += kCrlfTrailer;
   ASSERT_GE(input.size(), 100u << 20);
 
   TempDir dir;
   writefile(dir / "in.qc", input);
   Outcome o = runtool(dir.path, {"in.qc", "1"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console.substr(o.console.size() - summary(count, "in.out").size()), summary(count, "in.out"));
+  EXPECT_EQ(o.console.substr(o.console.size() - counts(count, "in.out").size()), counts(count, "in.out"));
   std::string got = readfile(dir / "in.out");
   EXPECT_EQ(got.size(), want.size());
   EXPECT_TRUE(got == want) << "output differs";

@@ -9,28 +9,11 @@
 
 namespace {
 
-const std::string kBanner =
-    "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
-    "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\n";
 const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
 const std::string kRefused = "Renumbering increment must be 1 to 9.  Not renumbering.\n";
-const std::string kTrailer = "\n\t\treturn TRUE;\n\t}\n\n";
-
-// The banner and the echo of the command line.
-std::string head(const std::vector<std::string>& args) {
-  std::string s = kBanner + "traksort ";
-  for (const std::string& a : args) s += a + " ";
-  return s + "\n\n";
-}
 
 std::string renumbering(int numinc) {
   return numinc == 0 ? "" : "\nWaypoints will be renumbered in increments of " + std::to_string(numinc) + ".\n";
-}
-
-// The console of a completed run, after the head and the increment messages.
-std::string counts(std::size_t n, const std::string& outname) {
-  return "\n" + std::to_string(n) + " waypoints read.  Sorting...\n\n" + std::to_string(n) +
-         " sorted/renumbered waypoints written to " + outname + "\n\n";
 }
 
 std::string stmt(const std::string& args) { return "\t\tSpawnWaypointNum(" + args + ");\n"; }

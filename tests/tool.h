@@ -135,3 +135,24 @@ inline std::vector<std::string> listing(const fs::path& dir) {
   std::sort(names.begin(), names.end());
   return names;
 }
+
+/// The console of every run: the banner and the echo of the command line,
+/// invoked as "traksort".
+inline std::string head(const std::vector<std::string>& args) {
+  std::string s =
+      "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
+      "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\n"
+      "traksort ";
+  for (const std::string& a : args) s += a + " ";
+  return s + "\n\n";
+}
+
+/// The console of a completed run after the increment messages: the count
+/// line and the summary.
+inline std::string counts(std::size_t n, const std::string& outname) {
+  return "\n" + std::to_string(n) + " waypoints read.  Sorting...\n\n" + std::to_string(n) +
+         " sorted/renumbered waypoints written to " + outname + "\n\n";
+}
+
+/// The trailer that closes every output, with LF line ends.
+const std::string kTrailer = "\n\t\treturn TRUE;\n\t}\n\n";
