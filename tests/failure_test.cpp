@@ -93,6 +93,7 @@ TEST(Failure, OutputFolderMissing) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, head({"links/ways.txt"}) + "Unable to open output file links/ways.out.\n\n");
   EXPECT_FALSE(fs::exists(dir / "links" / "gone"));
+  EXPECT_EQ(readfile(dir / "ways.txt"), kSnippet);
 }
 
 TEST(Failure, AFullDiskFailsTheRun) {
