@@ -1,6 +1,5 @@
 #include "snippet.h"
 
-#include <cstring>
 #include <new>
 #include <string_view>
 
