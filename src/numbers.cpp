@@ -14,15 +14,23 @@ bool isblankchar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
+// strtof on a terminated text. When it reads nothing the value is +0:
+// some C libraries give -0 after a lone minus sign.
+float strtofnumber(const char* text) {
+  char* end = nullptr;
+  float v = std::strtof(text, &end);
+  return end == text ? 0.0f : v;
+}
+
 // strtof on a copy that ends where the token does.
 float strtofcopy(const char* tok, std::size_t len) {
   char text[128];
   if (len < sizeof text) {
     std::memcpy(text, tok, len);
     text[len] = '\0';
-    return std::strtof(text, nullptr);  // 0 when nothing is read
+    return strtofnumber(text);
   }
-  return std::strtof(std::string(tok, len).c_str(), nullptr);
+  return strtofnumber(std::string(tok, len).c_str());
 }
 
 float readfloat(const char* tok, std::size_t len) {
@@ -78,7 +86,7 @@ std::int32_t readint(const char* tok, std::size_t len) {
 std::size_t formatfloat(float v, char* out) {
   // Fast path: v * 10 is exact in double (24 bits times 4 bits), so rounding
   // it to an integer, ties to even, is the rounding "%.1f" does on the exact
-  // binary value. NaN, infinity and values from 2^52 up go to the C library.
+  // binary value. Finite values from 2^52 up go to the C library.
   double tenfold = std::fabs(static_cast<double>(v) * 10.0);
   constexpr double kTwo52 = 4503599627370496.0;
   if (tenfold < kTwo52) {
@@ -91,6 +99,15 @@ std::size_t formatfloat(float v, char* out) {
     n += formatint(static_cast<std::int64_t>(units / 10), out + n);
     out[n++] = '.';
     out[n++] = static_cast<char>('0' + units % 10);
+    return n;
+  }
+  // NaN and infinity are written here as the GNU C library writes them, so
+  // that every platform writes the same bytes (some write a negative NaN
+  // without its sign).
+  if (std::isnan(v) || std::isinf(v)) {
+    const char* text = std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (std::signbit(v) ? "-inf" : "inf");
+    std::size_t n = std::strlen(text);
+    std::memcpy(out, text, n);
     return n;
   }
   int n = std::snprintf(out, kFloatTextMax, "%.1f", static_cast<double>(v));

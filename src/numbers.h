@@ -6,7 +6,7 @@
 #include <cstdint>
 
 /// Reads a float as "%f" does: leading white space, then the longest prefix
-/// that strtof takes, in single precision. No number gives 0.
+/// that strtof takes, in single precision. No number gives +0.
 float readfloat(const char* tok, std::size_t len);
 
 /// Reads an integer as "%d" does: leading white space, an optional sign, the
@@ -14,8 +14,8 @@ float readfloat(const char* tok, std::size_t len);
 /// nearest bound.
 std::int32_t readint(const char* tok, std::size_t len);
 
-/// Writes `v` as "%.1f" does into `out` (room for kFloatTextMax bytes);
-/// returns the length.
+/// Writes `v` as "%.1f" does into `out` (room for kFloatTextMax bytes), with
+/// NaN and infinity as "nan", "-nan", "inf" and "-inf"; returns the length.
 constexpr std::size_t kFloatTextMax = 64;
 std::size_t formatfloat(float v, char* out);
 

@@ -31,6 +31,19 @@ TEST(ReadFloat, ReadsAsStrtof) {
   EXPECT_TRUE(std::isnan(readf("nan")));
 }
 
+TEST(ReadFloat, NoNumberIsPositiveZero) {
+  // After a sign and no digits some C libraries give -0, which would be
+  // written "-0.0"; here it is +0 everywhere.
+  for (const char* text : {"-", "-x", "-into", " -'", "+", "-.", "-.e5", "--1", "x"}) {
+    SCOPED_TRACE(text);
+    float v = readf(text);
+    EXPECT_EQ(v, 0.0f);
+    EXPECT_FALSE(std::signbit(v));
+  }
+  EXPECT_TRUE(std::signbit(readf("-0")));  // numbers that are -0 stay -0
+  EXPECT_TRUE(std::signbit(readf("-0x")));
+}
+
 TEST(ReadInt, ReadsAsPercentDWithoutOverflow) {
   struct Case {
     const char* text;
@@ -81,6 +94,18 @@ TEST(FormatFloat, AsPercentPoint1f) {
     char got[kFloatTextMax];
     std::size_t n = formatfloat(v, got);
     EXPECT_EQ(std::string(got, n), want);
+  }
+}
+
+TEST(FormatFloat, NaNAndInfinityKeepTheirSign) {
+  struct Case {
+    float value;
+    const char* text;
+  };
+  const Case cases[] = {{INFINITY, "inf"}, {-INFINITY, "-inf"}, {std::nanf(""), "nan"}, {-std::nanf(""), "-nan"}};
+  for (const Case& c : cases) {
+    char got[kFloatTextMax];
+    EXPECT_EQ(std::string(got, formatfloat(c.value, got)), c.text);
   }
 }
 

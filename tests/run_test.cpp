@@ -167,6 +167,9 @@ TEST(Run, LineEndConventions) {
       {"stray CRs are dropped", "p\rre\r\r\n\t\tSpawnWaypointNum('1 2 3',\r 1, 2, 0);\r\n", 1, out},
       {"Ctrl-Z ends the input", lf + "\x1a\t\tSpawnWaypointNum('4 5 6', 1, 1, 0);\n", 1, out},
       {"Ctrl-Z inside the preamble", "pre\nmo\x1are\n", 0, crlf("pre\nmo" + kTrailer)},
+      {"no number reads as 0, NaN and infinity keep their sign",
+       "\t\tSpawnWaypointNum('-into -nan -inf', 1, 2, 0);\n\t\tSpawnWaypointNum('- nan(12) infinity', 1, 3, 0);\n", 2,
+       crlf(stmt("'0.0 -nan -inf', 1, 2, 0") + stmt("'0.0 nan inf', 1, 3, 0") + kTrailer)},
       {"a last argument that keeps its line end", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0;\r\n", 1,
        crlf(stmt("'1.0 2.0 3.0', 1, 2, 0;\n") + kTrailer)},
   });
