@@ -16,6 +16,20 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 inputs=("$src"/examples/*.qc "$src"/fuzz/corpus/*/*)
+
+# Coordinates that C libraries are apt to read or write differently.
+odd="$work/odd-numbers.qc"
+tokens=(- -x -into + -. . inf -inf INFINITY nan -nan "nan(12)" 0x1p3 -0x1.8p1 0x 0x.8 1e39 -1e39 1e-46 7e-46
+  1.4e-45 3.4028235e38 3.40282356e38 340282356779733661637539395458142568448 1e 2.5e- 0x1p-149 0x1p-150
+  -0 -0x 0.15 24.05 -0.04 2.25 1e30 123456789012345678901234567890 0.000000000000000000000000000000000000001
+  16777217 1677721.75 99999999999999999999e-20)
+for ((i = 0; i < ${#tokens[@]}; i++)); do
+  for ((j = 0; j < ${#tokens[@]}; j += 7)); do
+    printf "\t\tSpawnWaypointNum('%s %s %s', %d, %d, 0);\n" "${tokens[$i]}" "${tokens[$j]}" "${tokens[$(((i + j) % ${#tokens[@]}))]}" \
+      $((i % 3)) "$j"
+  done
+done > "$odd"
+inputs+=("$odd")
 if [ -n "$gen" ]; then
   for kind in random twokeys sqrt; do
     "$gen" 20000 "$kind" > "$work/gen-$kind.qc"
