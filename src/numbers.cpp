@@ -1,11 +1,13 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -105,10 +107,9 @@ std::size_t formatfloat(float v, char* out) {
   // that every platform writes the same bytes (some write a negative NaN
   // without its sign).
   if (std::isnan(v) || std::isinf(v)) {
-    const char* text = std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (std::signbit(v) ? "-inf" : "inf");
-    std::size_t n = std::strlen(text);
-    std::memcpy(out, text, n);
-    return n;
+    std::string_view text = std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (std::signbit(v) ? "-inf" : "inf");
+    std::copy(text.begin(), text.end(), out);
+    return text.size();
   }
   int n = std::snprintf(out, kFloatTextMax, "%.1f", static_cast<double>(v));
   return n < 0 ? 0 : static_cast<std::size_t>(n);
