@@ -12,18 +12,24 @@ namespace {
 
 const std::string kCrlfTrailer = crlf(kTrailer);
 
-// Runs the tool on `input` and checks the console, the status, the output
-// bytes and that the input is unchanged.
-void expectrun(const std::string& input, std::size_t statements, const std::string& output) {
+// Runs the tool on `input`, checks the console of a completed run with
+// `statements` statements, the status and that the input is unchanged, and
+// returns the output bytes.
+std::string completedrun(const std::string& input, std::size_t statements) {
   TempDir dir;
   writefile(dir / "in.qc", input);
   Outcome o = runtool(dir.path, {"in.qc"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, head({"in.qc"}) + counts(statements, "in.out"));
-  std::string got = readfile(dir / "in.out");
+  EXPECT_TRUE(readfile(dir / "in.qc") == input) << "input changed";
+  return readfile(dir / "in.out");
+}
+
+// A completed run whose output is exactly `output`.
+void expectrun(const std::string& input, std::size_t statements, const std::string& output) {
+  std::string got = completedrun(input, statements);
   EXPECT_EQ(got.size(), output.size());
   EXPECT_TRUE(got == output) << "output differs";
-  EXPECT_TRUE(readfile(dir / "in.qc") == input) << "input changed";
 }
 
 TEST(Fault, FilesOfOneOddByte) {
@@ -72,12 +78,7 @@ TEST(Fault, TenThousandStatementsOnOneLine) {
   }
   ASSERT_GT(statements, 4000u);  // most pieces of 79 hold a whole marker
 
-  TempDir dir;
-  writefile(dir / "in.qc", line);
-  Outcome o = runtool(dir.path, {"in.qc"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, head({"in.qc"}) + counts(statements, "in.out"));
-  std::string got = readfile(dir / "in.out");
+  std::string got = completedrun(line, statements);
   EXPECT_EQ(got.compare(0, preamble.size(), preamble), 0);
   ASSERT_GE(got.size(), kCrlfTrailer.size());
   EXPECT_EQ(got.substr(got.size() - kCrlfTrailer.size()), kCrlfTrailer);
