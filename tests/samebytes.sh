@@ -55,7 +55,12 @@ for input in "${inputs[@]}"; do
     done
     for f in in.out status console.txt; do
       if ! cmp -s "$work/ref/$f" "$work/other/$f"; then
-        echo "DIFFERENT: $f for $(basename "$input") with increment '${inc}'"
+        echo "DIFFERENT: $f for $input with increment '${inc}'"
+        for side in ref other; do
+          echo "-- $side: status $(cat "$work/$side/status"), console:"
+          cat "$work/$side/console.txt"
+          [ -f "$work/$side/in.out" ] && { echo "-- $side: output"; od -c "$work/$side/in.out" | head -20; }
+        done
         exit 1
       fi
     done
