@@ -14,8 +14,6 @@ namespace {
 // White space as the C library's isspace sees it in the "C" locale.
 bool isblankchar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-}  // namespace
-
 // strtof on a terminated text. When it reads nothing the value is +0:
 // some C libraries give -0 after a lone minus sign.
 float strtofnumber(const char* text) {
@@ -34,6 +32,8 @@ float strtofcopy(const char* tok, std::size_t len) {
   }
   return strtofnumber(std::string(tok, len).c_str());
 }
+
+}  // namespace
 
 float readfloat(const char* tok, std::size_t len) {
   // Fast path for plain decimals, [sign] digits [. digits], whose digits form
