@@ -246,23 +246,17 @@ void sortpoints(WP* wp, std::size_t numway) {
     radixsort(keyed, tmp);
   }
 
-  Index largest = 1;
-  for (Index g = 0, e; g < n; g = e) {
-    for (e = g + 1; e < n && samekey(keyed[e], keyed[g]);) ++e;
-    largest = std::max(largest, e - g);
-  }
   std::vector<Index> arranged(numway);  // input positions in their final order
-  std::vector<Index> scratch(2 * std::size_t{largest} + 1);
-  Index* ins = scratch.data();
-  Index* slots = ins + largest;
-
+  std::vector<Index> scratch;           // for a group of m: m inserts, m+1 slots
   PositionSet lower(n);
   for (Index g = 0, e; g < n; g = e) {
     for (e = g + 1; e < n && samekey(keyed[e], keyed[g]);) ++e;
-    if (e - g == 1) {
+    const Index m = e - g;
+    if (m == 1) {
       arranged[g] = keyed[g].pos;
     } else {
-      ordergroup(keyed.data() + g, e - g, n, lower, ins, slots, arranged.data() + g);
+      if (scratch.size() < 2 * std::size_t{m} + 1) scratch.resize(2 * std::size_t{m} + 1);
+      ordergroup(keyed.data() + g, m, n, lower, scratch.data(), scratch.data() + m, arranged.data() + g);
     }
     for (Index k = g; k < e; ++k) setadd(lower, keyed[k].pos);
   }
