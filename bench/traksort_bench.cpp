@@ -25,13 +25,10 @@ std::vector<WP> tableof(const std::string& snippet) {
   std::FILE* in = filewith(snippet);
   std::rewind(in);
   std::FILE* out = std::tmpfile();
-  auto reader = std::make_unique<DosReader>();
-  auto writer = std::make_unique<DosWriter>();
-  reader->fp = in;
-  writer->fp = out;
+  DosReader reader(in);
+  DosWriter writer(out);
   std::vector<WP> wp;
-  std::size_t asked = 0;
-  readsnippet(*reader, *writer, wp, asked);
+  readsnippet(reader, &writer, wp, nullptr);
   std::fclose(in);
   std::fclose(out);
   return wp;
@@ -41,17 +38,12 @@ void BM_Read(benchmark::State& state) {
   std::string snippet = makesnippet(state.range(0), kKinds[state.range(1)]);
   std::FILE* in = filewith(snippet);
   std::FILE* out = std::tmpfile();
-  auto reader = std::make_unique<DosReader>();
-  auto writer = std::make_unique<DosWriter>();
   for (auto _ : state) {
     std::rewind(in);
-    *reader = DosReader{};
-    reader->fp = in;
-    writer->fp = out;
-    writer->len = 0;
+    DosReader reader(in);
+    DosWriter writer(out);
     std::vector<WP> wp;
-    std::size_t asked = 0;
-    readsnippet(*reader, *writer, wp, asked);
+    readsnippet(reader, &writer, wp, nullptr);
     benchmark::DoNotOptimize(wp.data());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -75,11 +67,10 @@ void BM_Write(benchmark::State& state) {
   std::vector<WP> wp = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
   sortpoints(wp.data(), wp.size());
   std::FILE* out = std::fopen("/dev/null", "wb");
-  auto writer = std::make_unique<DosWriter>();
-  writer->fp = out;
+  DosWriter writer(out);
   for (auto _ : state) {
-    writepoints(*writer, wp.data(), wp.size(), 1);
-    flushtext(*writer);
+    writepoints(writer, wp.data(), wp.size(), 1);
+    flushtext(writer);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   std::fclose(out);

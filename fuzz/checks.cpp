@@ -58,24 +58,6 @@ FilePtr filewith(const std::string& bytes) {
   return FilePtr(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
 }
 
-// A reader and a writer kept from call to call: their buffers are large,
-// and setting them up anew each time would cost more than the check.
-DosReader& readerfor(std::FILE* fp) {
-  static DosReader* r = new DosReader;
-  r->fp = fp;
-  r->pos = r->len = 0;
-  r->ended = r->failed = false;
-  return *r;
-}
-
-DosWriter& writerfor(std::FILE* fp) {
-  static DosWriter* w = new DosWriter;
-  w->fp = fp;
-  w->len = 0;
-  w->failed = false;
-  return *w;
-}
-
 bool startswith(const std::string& s, std::size_t at, const char* prefix) {
   return s.compare(at, std::strlen(prefix), prefix) == 0;
 }
@@ -88,11 +70,10 @@ std::string transform(const std::string& input, int numinc, std::size_t* stateme
   std::size_t outsize = 0;
   FilePtr out(open_memstream(&outbytes, &outsize));
   if (in == nullptr || out == nullptr) std::abort();
-  DosReader& reader = readerfor(in.get());
-  DosWriter& writer = writerfor(out.get());
+  DosReader reader(in.get());
+  DosWriter writer(out.get());
   std::vector<WP> wp;
-  std::size_t asked = 0;
-  readsnippet(reader, writer, wp, asked);
+  readsnippet(reader, &writer, wp, nullptr);
   writesnippet(writer, wp, numinc);
   flushtext(writer);
   out.reset();  // closing the stream completes the bytes
@@ -121,7 +102,7 @@ std::string checkpieces(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
   FilePtr fp = filewith(input);
   if (fp == nullptr) std::abort();
-  DosReader& in = readerfor(fp.get());
+  DosReader in(fp.get());
   std::vector<std::string> pieces;
   char piece[kPieceMax];
   while (std::size_t n = readpiece(in, piece)) {

@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr char kCtrlZ = 26;
@@ -11,7 +16,7 @@ constexpr char kCtrlZ = 26;
 bool refill(DosReader& in) {
   if (in.ended || in.failed) return false;
   in.pos = 0;
-  in.len = std::fread(in.buf, 1, sizeof in.buf, in.fp);
+  in.len = std::fread(in.buf.get(), 1, kTextBuffer, in.fp);
   if (in.len > 0) return true;
   // A short read is only the end of the input if the stream says so.
   if (std::ferror(in.fp)) {
@@ -44,12 +49,19 @@ std::size_t plainrun(const char* p, std::size_t len) {
 
 }  // namespace
 
+std::FILE* standardinput() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  return stdin;
+}
+
 std::size_t readpiece(DosReader& in, char* piece) {
   std::size_t n = 0;
   while (n < kPieceMax) {
     if (in.pos == in.len && !refill(in)) break;
     // Copy up to the next byte that needs a decision of its own.
-    const char* from = in.buf + in.pos;
+    const char* from = in.buf.get() + in.pos;
     std::size_t avail = in.len - in.pos;
     if (avail > kPieceMax - n) avail = kPieceMax - n;
     std::size_t k = plainrun(from, avail);
@@ -79,15 +91,15 @@ void writetext(DosWriter& out, const char* text, std::size_t len) {
     const void* nl = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
     const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end;
     while (text < stop) {
-      if (out.len == sizeof out.buf && !flushtext(out)) return;
+      if (out.len == kTextBuffer && !flushtext(out)) return;
       std::size_t k = static_cast<std::size_t>(stop - text);
-      if (k > sizeof out.buf - out.len) k = sizeof out.buf - out.len;
-      std::memcpy(out.buf + out.len, text, k);
+      if (k > kTextBuffer - out.len) k = kTextBuffer - out.len;
+      std::memcpy(out.buf.get() + out.len, text, k);
       out.len += k;
       text += k;
     }
     if (nl != nullptr) {
-      if (out.len + 2 > sizeof out.buf && !flushtext(out)) return;
+      if (out.len + 2 > kTextBuffer && !flushtext(out)) return;
       out.buf[out.len++] = '\r';
       out.buf[out.len++] = '\n';
       ++text;
@@ -99,7 +111,7 @@ void writetext(DosWriter& out, const char* text) { writetext(out, text, std::str
 
 bool flushtext(DosWriter& out) {
   if (!out.failed && out.len > 0) {
-    if (std::fwrite(out.buf, 1, out.len, out.fp) != out.len) out.failed = true;
+    if (std::fwrite(out.buf.get(), 1, out.len, out.fp) != out.len) out.failed = true;
   }
   out.len = 0;
   if (!out.failed && std::fflush(out.fp) != 0) out.failed = true;

@@ -5,14 +5,23 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
+
+/// Standard input, read as bytes on every platform.
+std::FILE* standardinput();
 
 /// The longest piece one read delivers: a line, or this much of a longer one.
 constexpr std::size_t kPieceMax = 79;
 
-/// An input file read in pieces.
+/// The size of the buffer of a reader or a writer.
+constexpr std::size_t kTextBuffer = 1 << 16;
+
+/// An open input file read in pieces. The file stays the caller's to close.
 struct DosReader {
-  std::FILE* fp = nullptr;
-  char buf[1 << 16];
+  /// Throws std::bad_alloc when its buffer cannot be had.
+  explicit DosReader(std::FILE* file) : fp(file), buf(new char[kTextBuffer]) {}
+  std::FILE* fp;
+  std::unique_ptr<char[]> buf;
   std::size_t pos = 0;  ///< next unread byte of buf
   std::size_t len = 0;  ///< bytes held in buf
   bool ended = false;   ///< end of file or Ctrl-Z reached
@@ -25,10 +34,13 @@ struct DosReader {
 /// or after a read error, which sets `in.failed`.
 std::size_t readpiece(DosReader& in, char* piece);
 
-/// An output file written through a buffer.
+/// An open output file written through a buffer. The file stays the
+/// caller's to close.
 struct DosWriter {
-  std::FILE* fp = nullptr;
-  char buf[1 << 16];
+  /// Throws std::bad_alloc when its buffer cannot be had.
+  explicit DosWriter(std::FILE* file) : fp(file), buf(new char[kTextBuffer]) {}
+  std::FILE* fp;
+  std::unique_ptr<char[]> buf;
   std::size_t len = 0;  ///< bytes waiting in buf
   bool failed = false;  ///< some write failed; later writes are dropped
 };

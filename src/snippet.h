@@ -2,23 +2,22 @@
 // collected, everything else is dropped.
 #pragma once
 
-#include <cstddef>
 #include <vector>
 
 #include "dostext.h"
+#include "lint.h"
 #include "waypoints.h"
 
-enum class ReadResult { ok, readfailed, nomemory };
-
 /// Reads `in` to its end: every piece before the first statement is written
-/// to `out`; every piece that holds the marker becomes a record appended to
-/// `wp`; other pieces are dropped. When memory runs out, `askedbytes` holds
-/// the size of the request that failed.
-ReadResult readsnippet(DosReader& in, DosWriter& out, std::vector<WP>& wp, std::size_t& askedbytes);
+/// to `out` (unless it is null); every piece that holds the marker becomes
+/// a record appended to `wp`; other pieces are dropped. With `lint`, every
+/// line is also read carefully for warnings. Returns false after a read
+/// error. Throws std::bad_alloc when memory runs out.
+bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint);
 
 /// The fixed text that closes the script function after the statements.
 constexpr char kTrailer[] = "\n\t\treturn TRUE;\n\t}\n\n";
 
 /// Everything after the preamble: orders the table, writes the statements
-/// and the trailer.
+/// and the trailer. Throws std::bad_alloc when memory runs out.
 void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc);

@@ -4,15 +4,22 @@
 // trailer. The result goes to a file named like the input with ".out".
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "arguments.h"
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+#include "console.h"
 #include "dostext.h"
+#include "lint.h"
+#include "options.h"
+#include "outputfile.h"
 #include "snippet.h"
 #include "waypoints.h"
 
@@ -23,117 +30,197 @@ namespace {
 
 constexpr char kVersion[] = TRAKSORT_VERSION;
 
-void usage() { std::printf("Usage: %s <infile.ext> [<increment>]\n\n", "TRAKSORT"); }
+// The size of the last request for memory that failed.
+std::size_t gFailedRequest = 0;
 
-void nomemory(std::size_t bytes) { std::printf("Unable to allocated %zu bytes for waypoints.\n", bytes); }
+}  // namespace
 
-// True when both names lead to one file, by any path, link or spelling.
-bool samefile(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return std::filesystem::equivalent(a, b, ec) && !ec;
+// Every allocation of the run comes here, so that a failure can say how
+// much it asked for.
+void* operator new(std::size_t size) {
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  gFailedRequest = size;
+  throw std::bad_alloc();
 }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+const char kHelp[] =
+    "Tidies a waypoint snippet into the input name with \".out\" for its extension.\n"
+    "  infile.ext    the snippet; - reads standard input, writes standard output\n"
+    "  increment     1 to 9: renumber each team from 0 in steps of it\n"
+    "  -o NAME       write the output to NAME; -o - writes standard output\n"
+    "  -q, --quiet   no report on standard output; errors on standard error\n"
+    "  --check       only warn of what the output would not keep as written;\n"
+    "                no file is made; status 1 when there is a warning\n"
+    "  -h, --help    this help\n"
+    "  --version     the version\n"
+    "  --            ends the options: a name after it may begin with -\n\n";
+
+void usage(Console& con) { complain(con, "Usage: %s <infile.ext> [<increment>]\n\n", "TRAKSORT"); }
 
 bool isfolder(const std::string& name) {
   std::error_code ec;
   return std::filesystem::is_directory(name, ec);
 }
 
+// True when the input and the output are one file, by any path, link,
+// spelling or open descriptor. An empty name stands for the standard
+// stream.
+bool isinput(std::FILE* infp, const std::string& inname, const std::string& outname, bool tostdout) {
+  if (inname != kStandardStream && !tostdout) {
+    std::error_code ec;
+    return std::filesystem::equivalent(inname, outname, ec) && !ec;
+  }
+#if defined(_WIN32)
+  (void)infp;
+  return false;
+#else
+  struct stat in, out;
+  if (fstat(fileno(infp), &in) != 0) return false;
+  if (tostdout ? fstat(1, &out) != 0 : stat(outname.c_str(), &out) != 0) return false;
+  return in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+#endif
+}
+
+void printwarnings(const std::string& inname, const Lint& lint) {
+  for (const Warning& w : lint.warnings) {
+    tell("%s:%llu: warning: %s\n", inname.c_str(), static_cast<unsigned long long>(w.line), w.text.c_str());
+  }
+  if (lint.more > 0) {
+    tell("%s: warning: %llu more warnings not shown\n", inname.c_str(), static_cast<unsigned long long>(lint.more));
+  }
+}
+
+// The run after the banner, as far as it concerns files.
+int tidy(Console& con, const Options& opt, bool tostdout) {
+  // The increment: read only when it is the one word after the input name.
+  int numinc = 0;
+  std::uint64_t warnings = 0;
+  if (opt.rest.size() == 1) {
+    const char* word = opt.rest[0].c_str();
+    if (!isincrement(word)) {
+      syncconsole(con);
+      tell("traksort: warning: increment '%s' is not a number; not renumbering\n", word);
+      ++warnings;
+    }
+    numinc = readincrement(word);
+    if (numinc < 0) {
+      complain(con, "Renumbering increment must be 1 to 9.  Not renumbering.\n");
+      numinc = 0;
+    }
+  } else if (opt.rest.size() > 1) {
+    syncconsole(con);
+    tell("traksort: warning: arguments after the increment are ignored, and so is the increment\n");
+    ++warnings;
+  }
+  if (numinc != 0) report(con, "\nWaypoints will be renumbered in increments of %d.\n", numinc);
+
+  const std::string& inname = opt.inname;
+  const bool fromstdin = inname == kStandardStream;
+  const std::string outname = opt.outname ? opt.output : fromstdin ? kStandardStream : outputname(inname);
+
+  OutputFile of;
+  try {
+    std::vector<WP> wp;
+    wp.reserve(MAXPOINTS);
+
+    std::FILE* infp = fromstdin ? standardinput() : std::fopen(inname.c_str(), "rb");
+    if (infp == nullptr || (!fromstdin && isfolder(inname))) {
+      complain(con, "Unable to open input file %s.\n\n", inname.c_str());
+      return 1;
+    }
+    if (!opt.check) {
+      if (isinput(infp, inname, outname, tostdout)) {
+        complain(con, "Unable to open output file %s: it is the input file.\n\n", outname.c_str());
+        return 1;
+      }
+      if (tostdout) {
+        openstandardoutput(of);
+      } else if (!openoutput(of, outname)) {
+        complain(con, "Unable to open output file %s.\n\n", outname.c_str());
+        return 1;
+      }
+    }
+
+    DosReader in(infp);
+    std::optional<DosWriter> out;
+    if (!opt.check) out.emplace(of.fp);
+    Lint lint;
+    const bool read = readsnippet(in, out ? &*out : nullptr, wp, &lint);
+    if (!fromstdin) std::fclose(infp);
+    warnings += warningcount(lint);
+    if (warningcount(lint) > 0) {
+      syncconsole(con);
+      printwarnings(inname, lint);
+    }
+    if (!read) {
+      abandonoutput(of);
+      complain(con, "Unable to read input file %s.\n\n", inname.c_str());
+      return 1;
+    }
+    if (opt.check) return warnings > 0 ? 1 : 0;
+    report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
+
+    writesnippet(*out, wp, numinc);
+    const bool flushed = flushtext(*out);
+    if (!flushed || !commitoutput(of) || (tostdout && con.stdoutclosed)) {
+      if (!abandonoutput(of)) tell("traksort: %s: cannot remove the incomplete output\n", of.temp.c_str());
+      complain(con, "Unable to write output file %s.\n\n", outname.c_str());
+      return 1;
+    }
+    report(con, "\n%zu sorted/renumbered waypoints written to %s\n\n", wp.size(), outname.c_str());
+    return 0;
+  } catch (const std::bad_alloc&) {
+    abandonoutput(of);
+    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest);
+    return 1;
+  }
+}
+
+int run(Console& con, int argc, char** argv) {
+  const Options opt = readoptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  if (opt.version) {
+    report(con, "TRAKSORT %s\n%s\n", kVersion, copyright);
+    return 0;
+  }
+  const bool tostdout = opt.outname ? opt.output == kStandardStream : opt.inname == kStandardStream;
+  con.quiet = !opt.help && (opt.quiet || opt.check || tostdout);
+
+  report(con, "%s\n%s\n\n", pgmname, copyright);
+  for (int i = 0; i < argc; ++i) report(con, "%s ", argv[i]);
+  report(con, "\n\n");
+
+  if (opt.help) {
+    usage(con);
+    report(con, "%s", kHelp);
+    return 0;
+  }
+  if (!opt.error.empty()) {
+    syncconsole(con);
+    tell("traksort: %s\n", opt.error.c_str());
+    usage(con);
+    return 1;
+  }
+  if (!opt.input) {
+    usage(con);
+    return 1;
+  }
+  return tidy(con, opt, tostdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int numinc = 0;
-
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("TRAKSORT %s\n%s\n", kVersion, copyright);
-    return 0;
-  }
-
-  std::printf("%s\n%s\n\n", pgmname, copyright);
-  for (int i = 0; i < argc; ++i) std::printf("%s ", argv[i]);
-  std::printf("\n\n");
-
-  if (argc < 2) {
-    usage();
-    return 1;
-  }
-  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    usage();
-    return 0;
-  }
-
-  if (argc == 3) {
-    numinc = readincrement(argv[2]);
-    if (numinc < 0) {
-      std::printf("Renumbering increment must be 1 to 9.  Not renumbering.\n");
-      numinc = 0;
-    }
-  }
-  if (numinc != 0) std::printf("\nWaypoints will be renumbered in increments of %d.\n", numinc);
-
-  const std::string inname = argv[1];
-  const std::string outname = outputname(inname);
-
-  std::vector<WP> wp;
+  Console con = openconsole();
+  catchinterruptions();
+  int status = 1;
   try {
-    wp.reserve(MAXPOINTS);
+    status = run(con, argc, argv);
   } catch (const std::bad_alloc&) {
-    nomemory(MAXPOINTS * sizeof(WP));
-    return 1;
+    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest);
   }
-
-  std::FILE* infp = std::fopen(inname.c_str(), "rb");
-  if (infp == nullptr || isfolder(inname)) {
-    std::printf("Unable to open input file %s.\n\n", inname.c_str());
-    return 1;
-  }
-  if (samefile(inname, outname)) {
-    std::printf("Unable to open output file %s: it is the input file.\n\n", outname.c_str());
-    return 1;
-  }
-  std::FILE* outfp = std::fopen(outname.c_str(), "wb");
-  if (outfp == nullptr) {
-    std::printf("Unable to open output file %s.\n\n", outname.c_str());
-    return 1;
-  }
-  // The writer buffers on its own.
-  std::setvbuf(outfp, nullptr, _IONBF, 0);
-
-  // Both are large; they live for the whole run.
-  static DosReader in;
-  static DosWriter out;
-  in.fp = infp;
-  out.fp = outfp;
-
-  std::size_t askedbytes = 0;
-  ReadResult read = readsnippet(in, out, wp, askedbytes);
-  std::fclose(infp);
-  if (read != ReadResult::ok) {
-    std::fclose(outfp);
-    std::remove(outname.c_str());
-    if (read == ReadResult::readfailed) {
-      std::printf("Unable to read input file %s.\n\n", inname.c_str());
-    } else {
-      nomemory(askedbytes);
-    }
-    return 1;
-  }
-  std::printf("\n%zu waypoints read.  Sorting...\n", wp.size());
-
-  try {
-    writesnippet(out, wp, numinc);
-  } catch (const std::bad_alloc&) {
-    std::fclose(outfp);
-    std::remove(outname.c_str());
-    nomemory(sortscratchbytes(wp.size()));
-    return 1;
-  }
-  bool written = flushtext(out);
-  if (std::fclose(outfp) != 0) written = false;
-  if (!written) {
-    std::remove(outname.c_str());
-    std::printf("Unable to write output file %s.\n\n", outname.c_str());
-    return 1;
-  }
-  std::printf("\n%zu sorted/renumbered waypoints written to %s\n\n", wp.size(), outname.c_str());
-  return 0;
+  return closeconsole(con) ? status : 1;
 }

@@ -50,7 +50,7 @@ TEST(ReadPiece, PiecesAcrossTheBufferBoundary) {
   // Lines that straddle the reader's internal buffer come out whole.
   std::string input;
   std::vector<std::string> want;
-  for (int i = 0; input.size() < 3 * sizeof(DosReader::buf); ++i) {
+  for (int i = 0; input.size() < 3 * kTextBuffer; ++i) {
     std::string line = std::string(static_cast<std::size_t>(i % 70), 'x') + std::to_string(i) + "\r\n";
     input += line;
     std::string unix = line.substr(0, line.size() - 2) + "\n";
@@ -84,8 +84,7 @@ TEST(WriteText, AFailedWriteIsReported) {
   std::FILE* full = std::fopen("/dev/full", "wb");
   ASSERT_NE(full, nullptr);
   std::setvbuf(full, nullptr, _IONBF, 0);
-  auto out = std::make_unique<DosWriter>();
-  out->fp = full;
+  auto out = std::make_unique<DosWriter>(full);
   writetext(*out, "a\n");
   EXPECT_FALSE(flushtext(*out));
   EXPECT_TRUE(out->failed);

@@ -109,7 +109,9 @@ TEST(Failure, AFullDiskFailsTheRun) {
     EXPECT_EQ(o.console, head({"ways.txt"}) + "\n" + n + " waypoints read.  Sorting...\n" +
                              "Unable to write output file ways.out.\n\n");
     EXPECT_EQ(readfile(dir / "ways.txt"), input);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "ways.out")));
+    // A device is written in place, and the link to it stays.
+    EXPECT_TRUE(fs::is_symlink(dir / "ways.out"));
+    fs::remove(dir / "ways.out");
   }
 }
 

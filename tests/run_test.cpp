@@ -2,6 +2,7 @@
 // comparing console output, exit status and output bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -215,22 +216,95 @@ TEST(Run, TheBundledExample) {
 
 TEST(Run, HelpAndVersion) {
   TempDir dir;
-  for (const char* word : {"--help", "-h"}) {
-    SCOPED_TRACE(word);
-    Outcome o = runtool(dir.path, {word});
+  for (std::vector<std::string> args : {std::vector<std::string>{"--help"}, {"-h"}, {"-h", "ways.txt", "1"}}) {
+    SCOPED_TRACE(args[0] + " with " + std::to_string(args.size() - 1) + " more");
+    Outcome o = runtool(dir.path, args);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.console, head({word}) + kUsage);
+    ASSERT_EQ(o.console.compare(0, head(args).size() + kUsage.size(), head(args) + kUsage), 0) << o.console;
+    // Every option is listed, each line fits 79 characters.
+    for (const char* option : {"-o NAME", "-q, --quiet", "--check", "-h, --help", "--version", "--", "increment"}) {
+      EXPECT_NE(o.console.find(std::string("\n  ") + option), std::string::npos) << option;
+    }
+    std::string::size_type start = 0;
+    for (std::string::size_type end; (end = o.console.find('\n', start)) != std::string::npos; start = end + 1) {
+      EXPECT_LE(end - start, 79u) << o.console.substr(start, end - start);
+    }
+    EXPECT_EQ(o.errors, "");
   }
-  Outcome o = runtool(dir.path, {"--version"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, "TRAKSORT 1.0.0\nCopyright (c) 2026 The TRAKSORT Authors.  MIT License.\n");
+  for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"--version", "ways.txt", "-x"}}) {
+    Outcome o = runtool(dir.path, args);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, "TRAKSORT 1.0.0\nCopyright (c) 2026 The TRAKSORT Authors.  MIT License.\n");
+  }
   EXPECT_TRUE(listing(dir.path).empty());
 
   // A file of such a name can still be given with a path.
   writefile(dir / "--help", kSnippet);
-  o = runtool(dir.path, {"./--help"});
+  Outcome o = runtool(dir.path, {"./--help"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(readfile(dir / "./--help.out"), snippetout(0));
+}
+
+TEST(Run, Options) {
+  const std::string quietfail = "Unable to open input file missing.txt.\n\n";
+  const std::string unknown = "traksort: unknown option '-x'\n";
+  // The snippet's comment between statements is dropped.
+  auto dropped = [](const std::string& name) { return name + ":6: warning: line dropped: // team one\n"; };
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* stdinfile;  // a file of the folder on standard input
+    std::string console;    // standard output; "" for none
+    std::string errors;     // standard error
+    int status;
+    std::vector<std::pair<std::string, std::string>> files;  // besides ways.txt
+  };
+  const Case cases[] = {
+      {"standard input to standard output", {"-"}, "ways.txt", snippetout(0), dropped("-"), 0, {}},
+      {"standard input with an increment", {"-", "2"}, "ways.txt", snippetout(2), dropped("-"), 0, {}},
+      {"-o NAME", {"-o", "tidy.qc", "ways.txt"}, nullptr, head({"-o", "tidy.qc", "ways.txt"}) + counts(3, "tidy.qc"),
+       dropped("ways.txt"), 0, {{"tidy.qc", snippetout(0)}}},
+      {"-o - writes standard output", {"-o", "-", "ways.txt", "1"}, nullptr, snippetout(1), dropped("ways.txt"), 0, {}},
+      {"-o NAME with standard input: the report as usual", {"-o", "tidy.qc", "-"}, "ways.txt",
+       head({"-o", "tidy.qc", "-"}) + counts(3, "tidy.qc"), dropped("-"), 0, {{"tidy.qc", snippetout(0)}}},
+      {"-q: no report", {"-q", "ways.txt", "3"}, nullptr, "", dropped("ways.txt"), 0, {{"ways.out", snippetout(3)}}},
+      {"--quiet and a refused increment", {"--quiet", "ways.txt", "12"}, nullptr, "", kRefused + dropped("ways.txt"), 0,
+       {{"ways.out", snippetout(0)}}},
+      {"-q with an error: the message on standard error", {"-q", "missing.txt"}, nullptr, "", quietfail, 1, {}},
+      {"an unknown option", {"-x", "ways.txt"}, nullptr, head({"-x", "ways.txt"}) + kUsage, unknown, 1, {}},
+      {"-o without a name", {"-o"}, nullptr, head({"-o"}) + kUsage, "traksort: option '-o' needs a file name\n", 1,
+       {}},
+      {"-- before a name that begins with -", {"--", "-w.txt"}, nullptr, head({"--", "-w.txt"}) + counts(3, "-w.out"),
+       dropped("-w.txt"), 0, {{"-w.txt", kSnippet}, {"-w.out", snippetout(0)}}},
+      {"-o onto the input", {"-o", "ways.txt", "ways.txt"}, nullptr,
+       head({"-o", "ways.txt", "ways.txt"}) + "Unable to open output file ways.txt: it is the input file.\n\n", "", 1,
+       {}},
+      {"-o onto standard input's file", {"-o", "ways.txt", "-"}, "ways.txt",
+       head({"-o", "ways.txt", "-"}) + "Unable to open output file ways.txt: it is the input file.\n\n", "", 1, {}},
+      {"--check: no file", {"--check", "ways.txt"}, nullptr, "", dropped("ways.txt"), 1, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writefile(dir / "ways.txt", kSnippet);
+    for (const auto& [name, bytes] : c.files) {
+      if (name == "-w.txt") writefile(dir / name, bytes);
+    }
+    RunSetup setup;
+    setup.stdinfile = c.stdinfile;
+    Outcome o = runtool(dir.path, c.args, setup);
+    EXPECT_EQ(o.console, c.console);
+    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(o.status, c.status);
+    std::vector<std::string> names = {"ways.txt"};
+    for (const auto& [name, bytes] : c.files) {
+      names.push_back(name);
+      EXPECT_EQ(readfile(dir / name), bytes) << name;
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(listing(dir.path), names);
+    EXPECT_EQ(readfile(dir / "ways.txt"), kSnippet);
+  }
 }
 
 }  // namespace

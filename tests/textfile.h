@@ -34,8 +34,7 @@ inline std::string contentsof(std::FILE* fp) {
 /// The pieces the reader makes of `bytes`.
 inline std::vector<std::string> piecesof(const std::string& bytes) {
   FilePtr fp = filewith(bytes);
-  auto in = std::make_unique<DosReader>();
-  in->fp = fp.get();
+  auto in = std::make_unique<DosReader>(fp.get());
   std::vector<std::string> pieces;
   char piece[kPieceMax];
   while (std::size_t n = readpiece(*in, piece)) pieces.emplace_back(piece, n);
@@ -45,8 +44,7 @@ inline std::vector<std::string> piecesof(const std::string& bytes) {
 /// Collects what a DosWriter writes.
 struct MemoryWriter {
   FilePtr fp{std::tmpfile()};
-  std::unique_ptr<DosWriter> out = std::make_unique<DosWriter>();
-  MemoryWriter() { out->fp = fp.get(); }
+  std::unique_ptr<DosWriter> out = std::make_unique<DosWriter>(fp.get());
   std::string bytes() {
     flushtext(*out);
     return contentsof(fp.get());

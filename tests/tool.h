@@ -2,6 +2,8 @@
 // folder and reading what it did.
 #pragma once
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -19,7 +22,17 @@ namespace fs = std::filesystem;
 /// What one run of the tool gave.
 struct Outcome {
   int status = -1;
-  std::string console;
+  std::string console;  ///< standard output
+  std::string errors;   ///< standard error
+};
+
+/// How a run is set up beyond its folder and arguments.
+struct RunSetup {
+  const char* stdinfile = nullptr;   ///< a file of the folder on standard input (else the null device)
+  const char* stdoutfile = nullptr;  ///< a file of the folder, or a device, on standard output (else collected)
+  bool closestdin = false;
+  bool closestdout = false;
+  std::function<void()> inchild;  ///< runs in the child just before the tool, such as to set a limit
 };
 
 /// A fresh folder, removed with everything in it at the end of the test.
@@ -49,20 +62,24 @@ inline std::vector<std::string> toolcommand() {
   return cmd;
 }
 
-/// Puts the console in the form the tests expect when the tool runs in
-/// another setting: with TRAKSORT_TEST_ANYNAME the echoed invocation name
-/// (valgrind and wine pass the full path) reads "traksort", and with
-/// TRAKSORT_TEST_CONSOLE_CRLF the console's CR LF line ends (the platform's
-/// own on Windows) read as LF.
-inline std::string normalconsole(std::string console) {
-  if (std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") != nullptr) {
-    std::string s;
-    for (std::size_t i = 0; i < console.size(); ++i) {
-      if (console[i] == '\r' && i + 1 < console.size() && console[i + 1] == '\n') continue;
-      s += console[i];
-    }
-    console = s;
+/// With TRAKSORT_TEST_CONSOLE_CRLF (the tool runs on Windows), the console's
+/// CR LF line ends, the platform's own there, read as LF.
+inline std::string normallineends(std::string text) {
+  if (std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") == nullptr) return text;
+  std::string s;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    s += text[i];
   }
+  return s;
+}
+
+/// Puts standard output in the form the tests expect when the tool runs in
+/// another setting: line ends as above, and with TRAKSORT_TEST_ANYNAME the
+/// echoed invocation name (valgrind and wine pass the full path) reads
+/// "traksort".
+inline std::string normalconsole(std::string console) {
+  console = normallineends(console);
   if (std::getenv("TRAKSORT_TEST_ANYNAME") != nullptr) {
     std::string::size_type start = console.find("\n\n");  // the end of the banner
     if (start != std::string::npos) {
@@ -75,36 +92,66 @@ inline std::string normalconsole(std::string console) {
 }
 
 /// Runs the tool in folder `cwd` with the invocation name "traksort" and the
-/// given arguments, and collects its standard output and exit status.
-inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args) {
+/// given arguments, and collects its standard output, standard error and
+/// exit status (128 + the signal when a signal ended it).
+inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup = {}) {
   std::vector<std::string> cmd = toolcommand();
   const std::string program = cmd[0];
   if (cmd.size() == 1) cmd[0] = "traksort";
   cmd.insert(cmd.end(), args.begin(), args.end());
-  int pipefd[2];
-  if (pipe(pipefd) != 0) std::abort();
+  int outpipe[2], errpipe[2];
+  if (pipe(outpipe) != 0 || pipe(errpipe) != 0) std::abort();
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(pipefd[1], STDOUT_FILENO);
-    close(pipefd[0]);
-    close(pipefd[1]);
     if (chdir(cwd.c_str()) != 0) _exit(127);
+    int in = open(setup.stdinfile != nullptr ? setup.stdinfile : "/dev/null", O_RDONLY);
+    if (in < 0) _exit(127);
+    dup2(in, STDIN_FILENO);
+    close(in);
+    if (setup.stdoutfile != nullptr) {
+      int out = open(setup.stdoutfile, O_WRONLY | O_CREAT | O_APPEND, 0644);
+      if (out < 0) _exit(127);
+      dup2(out, STDOUT_FILENO);
+      close(out);
+    } else {
+      dup2(outpipe[1], STDOUT_FILENO);
+    }
+    dup2(errpipe[1], STDERR_FILENO);
+    for (int fd : {outpipe[0], outpipe[1], errpipe[0], errpipe[1]}) close(fd);
+    if (setup.closestdin) close(STDIN_FILENO);
+    if (setup.closestdout) close(STDOUT_FILENO);
+    if (setup.inchild) setup.inchild();
     std::vector<char*> argv;
     for (std::string& a : cmd) argv.push_back(a.data());
     argv.push_back(nullptr);
     execvp(program.c_str(), argv.data());
     _exit(127);
   }
-  close(pipefd[1]);
+  close(outpipe[1]);
+  close(errpipe[1]);
   Outcome o;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipefd[0], buf, sizeof buf)) > 0) o.console.append(buf, static_cast<std::size_t>(n));
-  close(pipefd[0]);
+  pollfd fds[2] = {{outpipe[0], POLLIN, 0}, {errpipe[0], POLLIN, 0}};
+  std::string* into[2] = {&o.console, &o.errors};
+  for (int open = 2; open > 0;) {
+    if (poll(fds, 2, -1) < 0) break;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buf[4096];
+      ssize_t n = read(fds[k].fd, buf, sizeof buf);
+      if (n > 0) {
+        into[k]->append(buf, static_cast<std::size_t>(n));
+      } else {
+        close(fds[k].fd);
+        fds[k].fd = -1;
+        --open;
+      }
+    }
+  }
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   o.console = normalconsole(o.console);
+  o.errors = normallineends(o.errors);
   return o;
 }
 

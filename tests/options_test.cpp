@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "options.h"
 
 #include <gtest/gtest.h>
 
