@@ -51,6 +51,26 @@ void BM_Read(benchmark::State& state) {
   std::fclose(out);
 }
 
+// The read pass with the careful reading of every line, as the tool runs it.
+void BM_ReadWarned(benchmark::State& state) {
+  std::string snippet = makesnippet(state.range(0), kKinds[state.range(1)]);
+  std::FILE* in = filewith(snippet);
+  std::FILE* out = std::tmpfile();
+  for (auto _ : state) {
+    std::rewind(in);
+    DosReader reader(in);
+    DosWriter writer(out);
+    std::vector<WP> wp;
+    Lint lint;
+    readsnippet(reader, &writer, wp, &lint);
+    benchmark::DoNotOptimize(wp.data());
+    if (warningcount(lint) != 0) state.SkipWithError("warnings on a regular snippet");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::fclose(in);
+  std::fclose(out);
+}
+
 void BM_Order(benchmark::State& state) {
   const std::vector<WP> table = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
   for (auto _ : state) {
@@ -84,6 +104,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Read)->Apply(sizes);
+BENCHMARK(BM_ReadWarned)->Apply(sizes);
 BENCHMARK(BM_Order)->Apply(sizes);
 BENCHMARK(BM_Write)->Apply(sizes);
 

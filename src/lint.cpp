@@ -1,5 +1,6 @@
 #include "lint.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -201,23 +202,34 @@ std::string writtenas(const WP& wp) {
 
 bool samebits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-// A short plain decimal, [-] digits [. digit], below 2^20 and without
-// leading zeros: single precision holds it closely enough that "%.1f"
-// gives it back as written.
-bool isshortdecimal(std::string_view t) {
+// A plain decimal, [-] digits [. digits], small enough for its number of
+// decimals that single precision lies nearer to it than any rounding
+// boundary of one decimal: "%.1f" of the float read from it is then the
+// decimal rounded to one decimal (either way on a tie).
+bool isnearexact(std::string_view t) {
+  // Below 2^24, 2^20, 2^17, 2^14 and 2^10 for 0 to 4 decimals: half the
+  // float spacing there is below the decimal's last place.
+  static constexpr std::uint32_t kBelow[] = {1u << 24, 1u << 20, 1u << 17, 1u << 14, 1u << 10};
   std::size_t i = !t.empty() && t[0] == '-' ? 1 : 0;
   const std::size_t first = i;
-  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
-  const std::size_t digits = i - first;
-  if (digits == 0 || digits > 6 || (digits > 1 && t[first] == '0')) return false;
-  return i == t.size() || (i + 2 == t.size() && t[i] == '.' && t[i + 1] >= '0' && t[i + 1] <= '9');
+  std::uint32_t whole = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    if (i - first >= 8) return false;
+    whole = whole * 10 + static_cast<std::uint32_t>(t[i] - '0');
+  }
+  if (i == first) return false;
+  std::size_t decimals = 0;
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) ++decimals;
+  }
+  return i == t.size() && decimals < sizeof kBelow / sizeof kBelow[0] && whole < kBelow[decimals];
 }
 
 // Compares one coordinate as written with the value read: empty when they
 // agree, otherwise why not. `shifted` is set when a value other than the
 // written one was read.
 std::string coordinatefault(std::string_view tok, float read, bool& shifted) {
-  if (isshortdecimal(tok) && samebits(readfloat(tok.data(), tok.size()), read)) return "";
+  if (isnearexact(tok) && samebits(readfloat(tok.data(), tok.size()), read)) return "";
   char w[kFloatTextMax];
   const std::string written(w, formatfloat(read, w));
   if (tok == written) return "";
@@ -326,8 +338,101 @@ std::string statementfault(const LineView& v, std::size_t marker, bool commented
   return "text after the statement is dropped: '" + quoted(trim(rest)) + "'";
 }
 
-void readline(Lint& lint, const LineView& v) {
-  const std::size_t marker = v.statements > 0 ? v.text.find(kMarkerText) : std::string_view::npos;
+// Classes of bytes for the common case below.
+enum : unsigned char { kSpace = 1, kDigit = 2, kPlainLast = 4 };
+
+struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    for (char c : " \t\v\f\r") of[static_cast<unsigned char>(c)] |= kSpace;
+    for (int c = '0'; c <= '9'; ++c) of[c] |= kDigit;
+    // A plain last argument: printable, without the punctuation that ends
+    // it or opens a comment, a quote or a call.
+    for (int c = '!'; c < 0x100; ++c) of[c] |= c == 0x7f ? 0 : kPlainLast;
+    for (char c : "),;'\"/(") of[static_cast<unsigned char>(c)] &= static_cast<unsigned char>(~kPlainLast);
+  }
+};
+constexpr ByteClasses kClasses;
+
+inline bool is(const char* p, unsigned char cls) { return (kClasses.of[static_cast<unsigned char>(*p)] & cls) != 0; }
+
+// The common case, decided in one pass: a statement in the form the
+// careful reading accepts without a doubt (single blanks in the vector,
+// plain decimals that single precision holds closely enough for one
+// decimal, plain arguments, nothing else on the line), read field for
+// field as written. False means only "look closer".
+bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
+  // Below 2^24, 2^20, 2^17, 2^14 and 2^10 for 0 to 4 decimals: half the
+  // float spacing there is below the decimal's last place, so "%.1f"
+  // gives the decimal back rounded to one decimal.
+  static constexpr std::uint32_t kBelow[] = {1u << 24, 1u << 20, 1u << 17, 1u << 14, 1u << 10};
+  static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f};
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  for (const char* q = p + marker; p < q; ++p) {
+    if (!is(p, kSpace)) return false;
+  }
+  p += kMarkerText.size();
+  while (p < end && is(p, kSpace)) ++p;
+  if (p == end || *p++ != '(') return false;
+  while (p < end && is(p, kSpace)) ++p;
+  if (p == end || *p++ != '\'') return false;
+  const float read[3] = {wp.x, wp.y, wp.z};
+  for (int k = 0; k < 3; ++k) {
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char* start = p;
+    std::uint32_t m = 0;
+    while (p < end && is(p, kDigit)) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    const std::size_t digits = static_cast<std::size_t>(p - start);
+    if (digits == 0 || digits > 8) return false;
+    const std::uint32_t whole = m;
+    std::size_t decimals = 0;
+    if (p < end && *p == '.') {
+      start = ++p;
+      while (p < end && is(p, kDigit)) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0');
+      decimals = static_cast<std::size_t>(p - start);
+      if (decimals > 4) return false;
+    }
+    if (whole >= kBelow[decimals] || m > (1u << 24)) return false;
+    // The quotient of two exact floats, correctly rounded, as strtof reads it.
+    const float v = static_cast<float>(m) / kPow10[decimals];
+    if (!samebits(negative ? -v : v, read[k])) return false;
+    if (p == end || *p++ != (k < 2 ? ' ' : '\'')) return false;
+  }
+  if (p == end || *p++ != ',') return false;
+  for (std::int32_t value : {wp.team, wp.number}) {
+    while (p < end && is(p, kSpace)) ++p;
+    const bool negative = p < end && *p == '-';
+    p += negative;
+    const char* start = p;
+    std::int64_t v = 0;
+    while (p < end && is(p, kDigit)) v = v * 10 + (*p++ - '0');
+    if (p == start || p - start > 9 || (negative ? -v : v) != value) return false;
+    while (p < end && is(p, kSpace)) ++p;
+    if (p == end || *p++ != ',') return false;
+  }
+  while (p < end && is(p, kSpace)) ++p;
+  const char* start = p;
+  while (p < end && is(p, kPlainLast)) ++p;
+  const std::size_t n = static_cast<std::size_t>(p - start);
+  if (n == 0 || n != wp.unknown.size() || std::memcmp(start, wp.unknown.data(), n) != 0) return false;
+  while (p < end && is(p, kSpace)) ++p;
+  if (p == end || *p++ != ')') return false;
+  while (p < end && is(p, kSpace)) ++p;
+  if (p < end && *p == ';') ++p;
+  while (p < end && is(p, kSpace)) ++p;
+  return p == end;
+}
+
+void readline(Lint& lint, const LineView& v, std::size_t marker) {
+  if (v.statements == 1 && v.leadstatement && v.length <= kPieceMax && !lint.blockcomment &&
+      plainstatement(v.text, marker, *v.first)) {
+    lint.afterfirst = true;
+    ++lint.line;
+    return;
+  }
+  if (v.statements > 0 && marker == std::string_view::npos) marker = v.text.find(kMarkerText);
   bool commented = false;
   const bool block = scancomments(v.text, lint.blockcomment, marker, &commented);
   if (v.statements > 0) {
@@ -347,11 +452,11 @@ void readline(Lint& lint, const LineView& v) {
 
 }  // namespace
 
-void lintpiece(Lint& lint, std::string_view piece, const WP* wp) {
+void lintpiece(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker) {
   const bool ends = !piece.empty() && piece.back() == '\n';
   const std::string_view body = ends ? piece.substr(0, piece.size() - 1) : piece;
   if (!lint.pending && ends) {  // a whole line in one piece: read in place
-    readline(lint, LineView{body, body.size(), false, wp != nullptr ? 1u : 0u, wp != nullptr, wp});
+    readline(lint, LineView{body, body.size(), false, wp != nullptr ? 1u : 0u, wp != nullptr, wp}, marker);
     return;
   }
   if (!lint.pending) {
@@ -373,6 +478,8 @@ void lintpiece(Lint& lint, std::string_view piece, const WP* wp) {
 void lintend(Lint& lint) {
   if (!lint.pending) return;
   lint.pending = false;
-  readline(lint, LineView{lint.head, lint.length, lint.overflow, lint.statements, lint.leadstatement,
-                          lint.statements > 0 ? &lint.first : nullptr});
+  readline(lint,
+           LineView{lint.head, lint.length, lint.overflow, lint.statements, lint.leadstatement,
+                    lint.statements > 0 ? &lint.first : nullptr},
+           std::string_view::npos);
 }

@@ -44,9 +44,10 @@ struct Lint {
 };
 
 /// Takes the next piece of the input; `wp` is the record the statement
-/// reader made of it, or null when the piece is no statement. A piece that
+/// reader made of it, or null when the piece is no statement, and `marker`
+/// where the piece holds the marker (npos when not known). A piece that
 /// ends with a line end ends its line. Throws std::bad_alloc.
-void lintpiece(Lint& lint, std::string_view piece, const WP* wp);
+void lintpiece(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker);
 
 /// Ends the input: a last line without a line end is read too.
 void lintend(Lint& lint);

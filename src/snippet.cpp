@@ -9,7 +9,8 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint)
   while (std::size_t n = readpiece(in, line)) {
     const std::string_view piece(line, n);
     const WP* statement = nullptr;
-    if (piece.find(marker) != std::string_view::npos) {
+    const std::size_t at = piece.find(marker);
+    if (at != std::string_view::npos) {
       wpfound = true;
       if (wp.size() == wp.capacity()) wp.reserve(wp.capacity() < MAXPOINTS ? MAXPOINTS : wp.capacity() * 2);
       wp.emplace_back();
@@ -18,7 +19,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint)
     } else if (!wpfound && out != nullptr) {
       writetext(*out, line, n);
     }
-    if (lint != nullptr) lintpiece(*lint, piece, statement);
+    if (lint != nullptr) lintpiece(*lint, piece, statement, at);
   }
   if (lint != nullptr) lintend(*lint);
   return !in.failed;
