@@ -64,7 +64,7 @@ bool startswith(const std::string& s, std::size_t at, const char* prefix) {
 
 }  // namespace
 
-std::string transform(const std::string& input, int numinc, std::size_t* statements) {
+std::string transform(const std::string& input, int numinc, std::size_t* statements, Lint* lint) {
   FilePtr in = filewith(input);
   char* outbytes = nullptr;
   std::size_t outsize = 0;
@@ -73,7 +73,7 @@ std::string transform(const std::string& input, int numinc, std::size_t* stateme
   DosReader reader(in.get());
   DosWriter writer(out.get());
   std::vector<WP> wp;
-  readsnippet(reader, &writer, wp, nullptr);
+  readsnippet(reader, &writer, wp, lint);
   writesnippet(writer, wp, numinc);
   flushtext(writer);
   out.reset();  // closing the stream completes the bytes
@@ -126,7 +126,10 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
 
   std::size_t statements = 0;
-  std::string out = transform(input, numinc, &statements);
+  Lint lint;
+  std::string out = transform(input, numinc, &statements, &lint);
+  std::size_t unwarned = 0;
+  if (transform(input, numinc, &unwarned) != out || unwarned != statements) return "warnings changed the output";
 
   // The preamble: the pieces before the first that holds the marker.
   std::string preamble;
@@ -172,7 +175,11 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   // text can come back the same.
   if (statements > 0 && fits && !emptylast && (head.empty() || head.back() == '\n')) {
     std::size_t again = 0;
-    std::string out2 = transform(out, numinc, &again);
+    Lint lint2;
+    std::string out2 = transform(out, numinc, &again, &lint2);
+    if (warningcount(lint) == 0 && warningcount(lint2) != 0) {
+      return "the output of a run without warnings got one: " + lint2.warnings[0].text;
+    }
     std::string want = out;
     if (numinc != 0) want.insert(head.size(), "\r\n");
     if (again != statements) return "second run read another number of statements";

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "lint.h"
+
 /// The statement reader on arbitrary bytes: never fails, reads nothing past
 /// the text, and keeps a last argument that is part of it.
 std::string checkstatement(const std::uint8_t* data, std::size_t size);
@@ -18,10 +20,11 @@ std::string checkpieces(const std::uint8_t* data, std::size_t size);
 
 /// The whole transformation, input bytes to output bytes (the first byte
 /// picks the increment): every statement comes out, the output starts with
-/// the preamble and ends with the trailer, and a second run on the output
-/// changes nothing when its statement lines fit in a piece.
+/// the preamble and ends with the trailer, warnings change no byte of it,
+/// and a second run on the output changes nothing (and warns of nothing,
+/// when the first run did not) when its statement lines fit in a piece.
 std::string checktransform(const std::uint8_t* data, std::size_t size);
 
 /// The transformation on its own, for the checks: the output bytes and the
-/// number of statements read.
-std::string transform(const std::string& input, int numinc, std::size_t* statements);
+/// number of statements read; with `lint`, the warnings too.
+std::string transform(const std::string& input, int numinc, std::size_t* statements, Lint* lint = nullptr);

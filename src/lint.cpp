@@ -407,7 +407,7 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
     p += negative;
     const char* start = p;
     std::int64_t v = 0;
-    while (p < end && is(p, kDigit)) v = v * 10 + (*p++ - '0');
+    while (p < end && is(p, kDigit) && p - start < 10) v = v * 10 + (*p++ - '0');
     if (p == start || p - start > 9 || (negative ? -v : v) != value) return false;
     while (p < end && is(p, kSpace)) ++p;
     if (p == end || *p++ != ',') return false;
@@ -426,13 +426,13 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
 }
 
 void readline(Lint& lint, const LineView& v, std::size_t marker) {
+  if (v.statements > 0 && marker == std::string_view::npos) marker = v.text.find(kMarkerText);
   if (v.statements == 1 && v.leadstatement && v.length <= kPieceMax && !lint.blockcomment &&
-      plainstatement(v.text, marker, *v.first)) {
+      marker != std::string_view::npos && plainstatement(v.text, marker, *v.first)) {
     lint.afterfirst = true;
     ++lint.line;
     return;
   }
-  if (v.statements > 0 && marker == std::string_view::npos) marker = v.text.find(kMarkerText);
   bool commented = false;
   const bool block = scancomments(v.text, lint.blockcomment, marker, &commented);
   if (v.statements > 0) {

@@ -1,8 +1,13 @@
 // End-to-end tests of every failure: the message, the exit status, the
 // input left as it was and no incomplete output left behind.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tool.h"
@@ -123,6 +128,215 @@ TEST(Failure, AReadErrorFailsTheRun) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, head({"mem.txt"}) + "Unable to read input file mem.txt.\n\n");
   EXPECT_FALSE(fs::exists(dir / "mem.out"));
+}
+
+// Limits, signals and a second process need the tool to run here as a
+// process of its own, not under an emulator or a checker that needs memory
+// of its own.
+bool nativerun() {
+  return std::getenv("TRAKSORT_TEST_RUNNER") == nullptr && std::getenv("TRAKSORT_TEST_NOLIMITS") == nullptr;
+}
+
+// A memory limit also needs a tool built without the sanitizers, which
+// reserve far more address space than any such limit.
+bool memorylimitable() {
+#if defined(TRAKSORT_TEST_SANITIZED)
+  return false;
+#else
+  return nativerun();
+#endif
+}
+
+std::string manystatements(int n) {
+  std::string s = "pre\n";
+  for (int i = 0; i < n; ++i) s += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 97) + ", 0);\n";
+  return s;
+}
+
+// A failed run leaves an earlier output as it was, byte for byte, and no
+// temporary file beside it.
+TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
+  struct Case {
+    const char* name;
+    std::string input;                 // in.qc, unless it is a link made below
+    std::function<void()> inchild;     // a limit for the run
+    std::string message;               // the console after the echo
+    bool (*can)();                     // whether the case can run here
+  };
+  const std::string earlier = "an earlier, good output\r\n";
+  const Case cases[] = {
+      {"a read error", "", nullptr, "Unable to read input file in.qc.\n\n", [] { return true; }},
+      {"a file-size limit", manystatements(2000),
+       [] {
+         rlimit r{4096, 4096};
+         setrlimit(RLIMIT_FSIZE, &r);
+       },
+       "\n2000 waypoints read.  Sorting...\nUnable to write output file in.out.\n\n", nativerun},
+      {"a memory limit", manystatements(300000),
+       [] {
+         rlimit r{24u << 20, 24u << 20};
+         setrlimit(RLIMIT_AS, &r);
+       },
+       "Unable to allocated ", memorylimitable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.can()) continue;
+    TempDir dir;
+    if (c.input.empty()) {
+      fs::create_symlink("/proc/self/mem", dir / "in.qc");  // reading it fails
+    } else {
+      writefile(dir / "in.qc", c.input);
+    }
+    writefile(dir / "in.out", earlier);
+    RunSetup setup;
+    setup.inchild = c.inchild;
+    Outcome o = runtool(dir.path, {"in.qc"}, setup);
+    EXPECT_EQ(o.status, 1);
+    const std::string echo = head({"in.qc"});
+    ASSERT_EQ(o.console.compare(0, echo.size(), echo), 0) << o.console;
+    std::string message = o.console.substr(echo.size());
+    if (message.compare(0, 20, "Unable to allocated ") == 0) {
+      // The size of the request that failed: a number, then the words.
+      std::size_t digits = message.find_first_not_of("0123456789", 20);
+      EXPECT_GT(digits, 20u);
+      EXPECT_EQ(message.substr(digits), " bytes for waypoints.\n");
+      message = message.substr(0, 20);
+    }
+    EXPECT_EQ(message, c.message);
+    EXPECT_EQ(readfile(dir / "in.out"), earlier);
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
+  }
+}
+
+TEST(Failure, AnInterruptedRunLeavesNoTrace) {
+  if (!nativerun()) GTEST_SKIP() << "signals need a native run";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    const std::string earlier = "an earlier output\r\n";
+    writefile(dir / "in.out", earlier);
+    ASSERT_EQ(mkfifo((dir / "in.qc").c_str(), 0600), 0);
+    std::vector<std::string> cmd = toolcommand();
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path.c_str()) != 0) _exit(127);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execl(cmd[0].c_str(), "traksort", "in.qc", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // Half the input, then wait for the temporary file to appear.
+    int fifo = open((dir / "in.qc").c_str(), O_WRONLY);
+    ASSERT_GE(fifo, 0);
+    const std::string half = manystatements(100);
+    ASSERT_EQ(write(fifo, half.data(), half.size()), static_cast<ssize_t>(half.size()));
+    for (int i = 0; i < 500 && listing(dir.path).size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(listing(dir.path).size(), 3u);  // in.out, in.qc and the temporary file
+    kill(pid, sig);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    close(fifo);
+    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig);
+    EXPECT_EQ(readfile(dir / "in.out"), earlier);
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
+  }
+}
+
+TEST(Failure, TheOutputIsReplacedWhole) {
+  const std::string expected = crlf("pre\n\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n" + kTrailer);
+  const std::string console = head({"ways.txt"}) + counts(1, "ways.out");
+
+  // Through a symbolic link the file it leads to is replaced, and the link
+  // stays; a failure leaves that file as it was.
+  {
+    TempDir dir;
+    writefile(dir / "ways.txt", kSnippet);
+    writefile(dir / "kept.qc", "old\n");
+    fs::create_symlink("kept.qc", dir / "ways.out");
+    EXPECT_EQ(runtool(dir.path, {"ways.txt"}).status, 0);
+    EXPECT_TRUE(fs::is_symlink(dir / "ways.out"));
+    EXPECT_EQ(readfile(dir / "kept.qc"), expected);
+    if (nativerun()) {
+      writefile(dir / "kept.qc", "old\n");
+      writefile(dir / "ways.txt", manystatements(2000));
+      RunSetup setup;
+      setup.inchild = [] {
+        rlimit r{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &r);
+      };
+      EXPECT_EQ(runtool(dir.path, {"ways.txt"}, setup).status, 1);
+      EXPECT_TRUE(fs::is_symlink(dir / "ways.out"));
+      EXPECT_EQ(readfile(dir / "kept.qc"), "old\n");
+      EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"kept.qc", "ways.out", "ways.txt"}));
+    }
+  }
+  // The permission bits of the file replaced are kept.
+  {
+    TempDir dir;
+    writefile(dir / "ways.txt", kSnippet);
+    writefile(dir / "ways.out", "old\n");
+    fs::permissions(dir / "ways.out", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(runtool(dir.path, {"ways.txt"}).status, 0);
+    EXPECT_EQ(readfile(dir / "ways.out"), expected);
+    EXPECT_EQ(fs::status(dir / "ways.out").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
+  if (!nativerun()) return;
+  // Standard output redirected onto the output: the output is still whole.
+  {
+    TempDir dir;
+    writefile(dir / "ways.txt", kSnippet);
+    RunSetup setup;
+    setup.stdoutfile = "ways.out";
+    Outcome o = runtool(dir.path, {"ways.txt"}, setup);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(readfile(dir / "ways.out"), expected);
+  }
+  // Closed standard input and output: no file of the run takes their
+  // place, and the lost report fails the run; the output stays.
+  {
+    TempDir dir;
+    writefile(dir / "ways.txt", kSnippet);
+    RunSetup setup;
+    setup.closestdin = setup.closestdout = true;
+    Outcome o = runtool(dir.path, {"ways.txt"}, setup);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "traksort: standard output: Bad file descriptor\n");
+    EXPECT_EQ(readfile(dir / "ways.out"), expected);
+  }
+  // The console on a full device.
+  {
+    TempDir dir;
+    writefile(dir / "ways.txt", kSnippet);
+    RunSetup setup;
+    setup.stdoutfile = "/dev/full";
+    Outcome o = runtool(dir.path, {"ways.txt"}, setup);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, "traksort: standard output: No space left on device\n");
+    EXPECT_EQ(readfile(dir / "ways.out"), expected);
+  }
+  // Two runs on one output at once: each leaves it complete, and the
+  // later one wins.
+  {
+    TempDir dir;
+    writefile(dir / "w.txt", manystatements(200000));
+    writefile(dir / "w.qc", kSnippet);
+    ASSERT_EQ(runtool(dir.path, {"w.txt"}).status, 0);
+    const std::string big = readfile(dir / "w.out");
+    ASSERT_EQ(runtool(dir.path, {"w.qc"}).status, 0);
+    const std::string small = readfile(dir / "w.out");
+    Outcome a;
+    std::thread other([&] { a = runtool(dir.path, {"w.txt"}); });
+    Outcome b = runtool(dir.path, {"w.qc"});
+    other.join();
+    EXPECT_EQ(a.status, 0);
+    EXPECT_EQ(b.status, 0);
+    const std::string got = readfile(dir / "w.out");
+    EXPECT_TRUE(got == big || got == small) << got.size() << " bytes";
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"w.out", "w.qc", "w.txt"}));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,188 @@
+// End-to-end tests of the warnings on standard error: each line the output
+// does not carry as written gets one, in the form NAME:LINE: warning: TEXT,
+// and regular lines get none. The console, the status and the output bytes
+// of a run stay as they are without warnings.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tool.h"
+
+namespace {
+
+std::string warning(int line, const std::string& text) {
+  return "in.qc:" + std::to_string(line) + ": warning: " + text + "\n";
+}
+
+// The warnings of `--check` on `input`, checking its status and that it
+// creates no file.
+std::string checkwarnings(const std::string& input, const std::vector<std::string>& extra = {}) {
+  TempDir dir;
+  writefile(dir / "in.qc", input);
+  std::vector<std::string> args = {"--check", "in.qc"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Outcome o = runtool(dir.path, args);
+  EXPECT_EQ(o.console, "");
+  EXPECT_EQ(o.status, o.errors.empty() ? 0 : 1);
+  EXPECT_EQ(listing(dir.path), std::vector<std::string>{"in.qc"});
+  return o.errors;
+}
+
+TEST(Warnings, IrregularStatements) {
+  struct Case {
+    const char* line;  // the second line of the input, after "pre"
+    std::string text;  // its warning
+  };
+  const Case cases[] = {
+      // Fields shifted, missing or extra.
+      {"\tSpawnWaypointNum( '512 -64 24' , 1 , 3 , 0 ) ;",
+       "blank between the vector and its comma shifts the fields; "
+       "written as SpawnWaypointNum('512.0 -64.0 24.0', 0, 1, 3);"},
+      {"\t\tSpawnWaypointNum('480\t-64\t24', 1, 1, 0)",
+       "tab inside the vector; written as SpawnWaypointNum('480.0 1.0 1.0', 0, 0, );"},
+      {"\tSpawnWaypointNum('100 200', 2);",
+       "2 arguments, not 4; written as SpawnWaypointNum('100.0 200.0 2.0', 0, 0, );"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 2, 0, 5);",
+       "5 arguments, not 4; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0,);"},
+      {"\tSpawnWaypointNum('1 2', 1, 2, 0);",
+       "vector of 2 numbers, not 3; written as SpawnWaypointNum('1.0 2.0 1.0', 0, 0, );"},
+      {"\tSpawnWaypointNum('1 2 3 4', 1, 2, 0);",
+       "vector of 4 numbers, not 3; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      {"\tSpawnWaypointNum(\"32 32 32\", 2, 6, 0);",
+       "double quotes around the vector; written as SpawnWaypointNum('0.0 0.0 0.0', 0, 0, );"},
+      {"\tSpawnWaypointNum(1 2 3, 1, 2, 0);", "no quoted vector; written as SpawnWaypointNum('0.0 0.0 0.0', 0, 0, );"},
+      {"\tSpawnWaypointNum '1 2 3', 1, 2, 0;",
+       "no opening parenthesis; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0;\\n);"},
+      {"\tSpawnWaypointNum('10 20 30', 1, 4, 0",
+       "no closing parenthesis; written as SpawnWaypointNum('10.0 20.0 30.0', 1, 4, 0\\n);"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 2, CAMP | DUCK);",
+       "last argument 'CAMP | DUCK' is read as 'CAMP'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, CAMP);"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 2,\t0);",
+       "last argument '0' is read as '\\t0'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, \\t0);"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 2, );",
+       "empty last argument; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, ;\\n);"},
+      // Numbers not read whole, held at a bound, or changed by single precision.
+      {"\tSpawnWaypointNum('1O0 2 3', 1, 2, 0);",
+       "coordinate '1O0' is not read whole; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      {"\tSpawnWaypointNum('1 2 3', 7x, 2, 0);",
+       "team '7x' is not read whole; written as SpawnWaypointNum('1.0 2.0 3.0', 7, 2, 0);"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 99999999999, 0);",
+       "number 99999999999 is held at 2147483647; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2147483647, 0);"},
+      {"\tSpawnWaypointNum('16777217 2 3', 1, 2, 0);",
+       "coordinate 16777217 is written as 16777216.0; written as SpawnWaypointNum('16777216.0 2.0 3.0', 1, 2, 0);"},
+      {"\tSpawnWaypointNum('1e39 2 3', 1, 2, 0);",
+       "coordinate 1e39 is written as inf; written as SpawnWaypointNum('inf 2.0 3.0', 1, 2, 0);"},
+      {"\tSpawnWaypointNum('0.26 2 3', 1, 2, 0);", ""},  // rounding to one decimal is no change
+      // A line longer than a piece.
+      {"\t\tSpawnWaypointNum('1000.25 2000.5 3000.75', 1, 4, CAMP_AND_DUCK_FLAG_LONG_TEXT_MORE);",
+       "line longer than 79 characters; it is read in pieces of 79; "
+       "written as SpawnWaypointNum('1000.2 2000.5 3000.8', 1, 4, CAMP_AND_DUCK_FLAG_LONG_TEXT);"},
+      // Comments, and text around the statement.
+      {"//SpawnWaypointNum('0 0 0', 9, 9, 0);  disabled",
+       "statement in a comment is written as a live statement; written as SpawnWaypointNum('0.0 0.0 0.0', 9, 9, 0);"},
+      {"\t/* SpawnWaypointNum('1 2 3', 1, 2, 0); */",
+       "statement in a comment is written as a live statement; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 2, a/*b*/);",
+       "comment inside the statement; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, a/*b*/);"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 2, 0); SpawnWaypointNum('4 5 6', 1, 3, 0);",
+       "second statement on the line is dropped; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 2, 0); // the ledge",
+       "text after the statement is dropped: '// the ledge'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      {"\tif (x) SpawnWaypointNum('1 2 3', 1, 2, 0);",
+       "text before the statement is dropped; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string input = std::string("pre\n") + c.line + "\n";
+    EXPECT_EQ(checkwarnings(input), c.text.empty() ? "" : warning(2, c.text));
+  }
+}
+
+TEST(Warnings, RegularStatementsGetNone) {
+  const char* const lines[] = {
+      "\t\tSpawnWaypointNum('100.0 -200.5 24.0', 1, 7, 0);",   // the form the tool writes
+      "\t\tSpawnWaypointNum('100  -200.5   24 ', 1,  7,   0  );",  // runs of blanks where they are skipped
+      "\t\tSpawnWaypointNum (  '100 -200.5 24', 1, 7, 0) ;",
+      "\t\tSpawnWaypointNum('100 -200.5 24',1,7,0);",  // no blanks at all
+      "    SpawnWaypointNum('100 -200.5 24', 1, 7, 0);",  // spaces as indent
+      "\t\tSpawnWaypointNum('100 -200.5 24', 1, 7, 0)",   // no semicolon
+      "\t\tSpawnWaypointNum('1e2 +2.5E1 -.5', -1, +7, 0);",  // exponent and signed coordinates
+      "\t\tSpawnWaypointNum('-1120.25 640 -88.5', 1, 12, CAMP|DUCK);",  // a tie, a flag expression
+      "\t\tSpawnWaypointNum('0.15 24.05 -0.04', 1, 0, JUMP);",
+      "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);   ",  // trailing blanks
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(checkwarnings(std::string("pre\n") + line + "\n"), "");
+  }
+}
+
+TEST(Warnings, DroppedLines) {
+  const std::string s = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  // Lines before the first statement are copied; blank lines and the
+  // closing lines the trailer stands for are no loss.
+  EXPECT_EQ(checkwarnings("// heading\n/* open\nstill open */\n" + s + "\n  \t\n\t\treturn TRUE;\n\t}\n};\n"), "");
+  EXPECT_EQ(checkwarnings(s + "\t\t// the ledge\n" + s + "\tif (mapname == \"e1m4\")\n\t{\n"),
+            warning(2, "line dropped: // the ledge") + warning(4, "line dropped: if (mapname == \"e1m4\")") +
+                warning(5, "line dropped: {"));
+  // A block comment is followed across lines: the statement inside it is
+  // a live statement in the output.
+  EXPECT_EQ(checkwarnings(s + "/*\n" + s + "*/\n"),
+            warning(2, "line dropped: /*") +
+                warning(3,
+                        "statement in a comment is written as a live statement; written as "
+                        "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);") +
+                warning(4, "line dropped: */"));
+  // A statement that a piece boundary splits is no statement.
+  EXPECT_EQ(checkwarnings(s + "//" + std::string(69, '-') + "SpawnWaypointNum('1 2 3', 1, 2, 0);\n"),
+            warning(2, "statement split at column 79 is dropped"));
+  // Control characters are written escaped; lines end at LF, CRs do not count.
+  EXPECT_EQ(checkwarnings(s + "\r\n\x01odd\r\n"), warning(3, "line dropped: \\x01odd"));
+}
+
+TEST(Warnings, TheBundledExampleHasOne) {
+  TempDir dir;
+  fs::copy_file(fs::path(EXAMPLES_DIR) / "e1m3.qc", dir / "e1m3.qc");
+  Outcome o = runtool(dir.path, {"e1m3.qc", "1"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors, "e1m3.qc:10: warning: line dropped: // the bridge over the slime\n");
+  // The tool's own output, read again, gets none.
+  o = runtool(dir.path, {"--check", "e1m3.out"});
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(o.status, 0);
+}
+
+TEST(Warnings, CommandLine) {
+  const std::string s = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  EXPECT_EQ(checkwarnings(s, {"word"}), "traksort: warning: increment 'word' is not a number; not renumbering\n");
+  EXPECT_EQ(checkwarnings(s, {"2", "extra"}),
+            "traksort: warning: arguments after the increment are ignored, and so is the increment\n");
+  EXPECT_EQ(checkwarnings(s, {"3x"}), "");
+  EXPECT_EQ(checkwarnings(s, {"0"}), "");
+}
+
+TEST(Warnings, AfterAHundredOneLineTellsHowManyMore) {
+  std::string input = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  for (int i = 0; i < 1000; ++i) input += "dropped\n";
+  std::string want;
+  for (int line = 2; line < 102; ++line) want += warning(line, "line dropped: dropped");
+  want += "in.qc: warning: 900 more warnings not shown\n";
+  EXPECT_EQ(checkwarnings(input), want);
+}
+
+TEST(Warnings, LeaveTheRunAsItWas) {
+  // The console, status and output of a run with warnings are those of a
+  // run without them; the warnings go to standard error alone.
+  TempDir dir;
+  const std::string input = "pre\n\tSpawnWaypointNum('480\t-64\t24', 1, 1, 0)\n// gone\n";
+  writefile(dir / "in.qc", input);
+  Outcome o = runtool(dir.path, {"in.qc"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.console, head({"in.qc"}) + counts(1, "in.out"));
+  EXPECT_EQ(readfile(dir / "in.out"), crlf("pre\n\t\tSpawnWaypointNum('480.0 1.0 1.0', 0, 0, );\n" + kTrailer));
+  EXPECT_EQ(o.errors, warning(2, "tab inside the vector; written as SpawnWaypointNum('480.0 1.0 1.0', 0, 0, );") +
+                          warning(3, "line dropped: // gone"));
+}
+
+}  // namespace
