@@ -33,8 +33,11 @@ Console openconsole() {
     if (open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd) continue;
     if (fd == 1) con.stdoutclosed = true;
   }
-  std::setvbuf(stdout, gStdoutBuffer, isatty(1) ? _IOLBF : _IOFBF, sizeof gStdoutBuffer);
+  const bool terminal = isatty(1) != 0;
+#else
+  const bool terminal = _isatty(_fileno(stdout)) != 0;
 #endif
+  std::setvbuf(stdout, gStdoutBuffer, terminal ? _IOLBF : _IOFBF, sizeof gStdoutBuffer);
   return con;
 }
 

@@ -3,7 +3,9 @@
 // checked, and the standard descriptors guarded.
 #pragma once
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__)
+#define TRAKSORT_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#elif defined(__GNUC__)
 #define TRAKSORT_PRINTF(f, a) __attribute__((format(printf, f, a)))
 #else
 #define TRAKSORT_PRINTF(f, a)
