@@ -1,7 +1,8 @@
-// One-off check, not a test: readfloat gives the same float, bit for bit,
-// as strtof on the same token, for many millions of random and edge tokens
-// (signs, blanks, exponents, hex, inf, nan, overflow, underflow, long digit
-// strings, ties), and readint the same value as a saturating "%d".
+// Proof that readfloat gives the same float, bit for bit, as strtof on the
+// same token, for many millions of random and edge tokens (signs, blanks,
+// exponents, hex, inf, nan, overflow, underflow, long digit strings, ties),
+// and readint the same value as a saturating "%d". CTest runs it on one
+// million random tokens; the default is 20 million.
 //   checkread [MILLIONS]
 #include <cerrno>
 #include <cinttypes>
@@ -43,6 +44,19 @@ void check(const std::string& tok) {
   if (readint(tok.data(), tok.size()) != iv && differences++ < 10) std::printf("int token [%s]\n", tok.c_str());
 }
 
+// True when text is a decimal number from 0 to max, stored in value.
+bool wholenumber(const char* text, long max, long& value) {
+  if (*text == '\0') return false;
+  long v = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + (*p - '0');
+    if (v > max) return false;
+  }
+  value = v;
+  return true;
+}
+
 std::string digits(std::mt19937_64& rng, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += static_cast<char>('0' + rng() % 10);
@@ -52,7 +66,16 @@ std::string digits(std::mt19937_64& rng, int n) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  long millions = argc > 1 ? std::atol(argv[1]) : 20;
+  const char* usage = "usage: checkread [MILLIONS]   (random tokens besides the edge cases; default 20)\n";
+  long millions = 20;
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
+  if (argc > 2 || (argc == 2 && !wholenumber(argv[1], 1000000, millions))) {
+    std::fputs(usage, stderr);
+    return 2;
+  }
   std::mt19937_64 rng(12345);
   const std::vector<std::string> fixed = {"",
                                           " ",

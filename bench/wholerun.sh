@@ -7,11 +7,13 @@
 #   bench/wholerun.sh [BUILD_DIR]     (default: build-release)
 #
 # Build first with: cmake --preset release && cmake --build --preset release
+# Needs GNU time as /usr/bin/time (Debian package time).
 set -euo pipefail
 build=${1:-build-release}
 tool="$build/traksort"
 gen="$build/bench/gensnippet"
 [ -x "$tool" ] && [ -x "$gen" ] || { echo "build $build first" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "GNU time (/usr/bin/time) measures the peak memory: install it (Debian package time)" >&2; exit 2; }
 tool=$(realpath "$tool")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
