@@ -4,6 +4,7 @@
 // trailer. The result goes to a file named like the input with ".out".
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -11,7 +12,16 @@
 #include <system_error>
 #include <vector>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#if !defined(NOMINMAX)
+#define NOMINMAX
+#endif
+#if !defined(WIN32_LEAN_AND_MEAN)
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -66,17 +76,39 @@ bool isfolder(const std::string& name) {
   return std::filesystem::is_directory(name, ec);
 }
 
+#if defined(_WIN32)
+// True when two open handles are one file: the same file identifier on the
+// same volume, whatever names led to them. A volume number of 0 is unknown
+// (wine gives it for a handle inherited as standard input): the identifiers
+// then decide, so that a doubtful case is refused rather than overwritten.
+bool samefile(HANDLE a, HANDLE b) {
+  FILE_ID_INFO x, y;
+  if (!GetFileInformationByHandleEx(a, FileIdInfo, &x, sizeof x) ||
+      !GetFileInformationByHandleEx(b, FileIdInfo, &y, sizeof y)) {
+    return false;
+  }
+  const bool volume =
+      x.VolumeSerialNumber == y.VolumeSerialNumber || x.VolumeSerialNumber == 0 || y.VolumeSerialNumber == 0;
+  return volume && std::memcmp(&x.FileId, &y.FileId, sizeof x.FileId) == 0;
+}
+#endif
+
 // True when the input and the output are one file, by any path, link,
-// spelling or open descriptor. An empty name stands for the standard
-// stream.
+// spelling or open descriptor. The name "-" stands for the standard stream.
 bool isinput(std::FILE* infp, const std::string& inname, const std::string& outname, bool tostdout) {
   if (inname != kStandardStream && !tostdout) {
     std::error_code ec;
     return std::filesystem::equivalent(inname, outname, ec) && !ec;
   }
 #if defined(_WIN32)
-  (void)infp;
-  return false;
+  const HANDLE in = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(infp)));
+  if (tostdout) return samefile(in, reinterpret_cast<HANDLE>(_get_osfhandle(1)));
+  const HANDLE out = CreateFileA(outname.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return false;
+  const bool same = samefile(in, out);
+  CloseHandle(out);
+  return same;
 #else
   struct stat in, out;
   if (fstat(fileno(infp), &in) != 0) return false;
@@ -91,6 +123,14 @@ void printwarnings(const std::string& inname, const Lint& lint) {
   }
   if (lint.more > 0) {
     tell("%s: warning: %llu more warnings not shown\n", inname.c_str(), static_cast<unsigned long long>(lint.more));
+  }
+}
+
+// Gives up the output; says so when what the run made of it cannot be
+// removed, as that is a partial file the user must remove.
+void discard(OutputFile& of) {
+  if (!abandonoutput(of)) {
+    tell("traksort: %s: cannot remove the incomplete output\n", (of.temp.empty() ? of.target : of.temp).c_str());
   }
 }
 
@@ -157,7 +197,7 @@ int tidy(Console& con, const Options& opt, bool tostdout) {
       printwarnings(inname, lint);
     }
     if (!read) {
-      abandonoutput(of);
+      discard(of);
       complain(con, "Unable to read input file %s.\n\n", inname.c_str());
       return 1;
     }
@@ -167,14 +207,14 @@ int tidy(Console& con, const Options& opt, bool tostdout) {
     writesnippet(*out, wp, numinc);
     const bool flushed = flushtext(*out);
     if (!flushed || !commitoutput(of) || (tostdout && con.stdoutclosed)) {
-      if (!abandonoutput(of)) tell("traksort: %s: cannot remove the incomplete output\n", of.temp.c_str());
+      discard(of);
       complain(con, "Unable to write output file %s.\n\n", outname.c_str());
       return 1;
     }
     report(con, "\n%zu sorted/renumbered waypoints written to %s\n\n", wp.size(), outname.c_str());
     return 0;
   } catch (const std::bad_alloc&) {
-    abandonoutput(of);
+    discard(of);
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest);
     return 1;
   }

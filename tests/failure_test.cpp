@@ -69,6 +69,12 @@ TEST(Failure, OutputWouldBeTheInput) {
   }
 }
 
+// The Windows build, run under wine. Windows programs see a symbolic link
+// of the host as the file it leads to, and have no group or other
+// permission bits; wine turns SIGINT into the console's Ctrl-C, and a
+// program that Ctrl-C ends exits with status 3 there.
+bool windowsrun() { return std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") != nullptr; }
+
 TEST(Failure, OutputCannotBeOpened) {
   TempDir dir;
   writefile(dir / "ways.txt", kSnippet);
@@ -77,6 +83,7 @@ TEST(Failure, OutputCannotBeOpened) {
   fs::create_symlink("no/such/folder/w.out", dir / "w.out");
   for (auto [in, out] : {std::pair{"ways.txt", "ways.out"}, std::pair{"w.txt", "w.out"}}) {
     SCOPED_TRACE(in);
+    if (windowsrun() && std::string(in) == "w.txt") continue;
     Outcome o = runtool(dir.path, {in});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, head({in}) + "Unable to open output file " + out + ".\n\n");
@@ -89,6 +96,7 @@ TEST(Failure, OutputCannotBeOpened) {
 TEST(Failure, OutputFolderMissing) {
   // The input is reached through a link whose folder has no room for the
   // output: the output's own folder does not exist.
+  if (windowsrun()) GTEST_SKIP() << "symbolic links of the host are files to the Windows build";
   TempDir dir;
   writefile(dir / "ways.txt", kSnippet);
   fs::create_directory(dir / "links");
@@ -158,10 +166,10 @@ std::string manystatements(int n) {
 TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
   struct Case {
     const char* name;
-    std::string input;                 // in.qc, unless it is a link made below
-    std::function<void()> inchild;     // a limit for the run
-    std::string message;               // the console after the echo
-    bool (*can)();                     // whether the case can run here
+    std::string input;              // in.qc, unless it is a link made below
+    std::function<void()> inchild;  // a limit for the run
+    std::string message;            // the console after the echo
+    bool (*can)();                  // whether the case can run here
   };
   const std::string earlier = "an earlier, good output\r\n";
   const Case cases[] = {
@@ -210,8 +218,9 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
 }
 
 TEST(Failure, AnInterruptedRunLeavesNoTrace) {
-  if (!nativerun()) GTEST_SKIP() << "signals need a native run";
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+  if (!nativerun() && !windowsrun()) GTEST_SKIP() << "signals need a native run or wine";
+  const std::vector<int> signals = windowsrun() ? std::vector<int>{SIGINT} : std::vector<int>{SIGINT, SIGTERM, SIGHUP};
+  for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     const std::string earlier = "an earlier output\r\n";
@@ -224,7 +233,11 @@ TEST(Failure, AnInterruptedRunLeavesNoTrace) {
       int null = open("/dev/null", O_WRONLY);
       dup2(null, STDOUT_FILENO);
       dup2(null, STDERR_FILENO);
-      execl(cmd[0].c_str(), "traksort", "in.qc", static_cast<char*>(nullptr));
+      cmd.push_back("in.qc");
+      std::vector<char*> argv;
+      for (std::string& a : cmd) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp(cmd[0].c_str(), argv.data());
       _exit(127);
     }
     // Half the input, then wait for the temporary file to appear.
@@ -232,13 +245,18 @@ TEST(Failure, AnInterruptedRunLeavesNoTrace) {
     ASSERT_GE(fifo, 0);
     const std::string half = manystatements(100);
     ASSERT_EQ(write(fifo, half.data(), half.size()), static_cast<ssize_t>(half.size()));
-    for (int i = 0; i < 500 && listing(dir.path).size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && listing(dir.path).size() < 3; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(listing(dir.path).size(), 3u);  // in.out, in.qc and the temporary file
     kill(pid, sig);
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     close(fifo);
-    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig);
+    if (windowsrun()) {
+      EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 3) << wstatus;
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig);
+    }
     EXPECT_EQ(readfile(dir / "in.out"), earlier);
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
   }
@@ -250,7 +268,7 @@ TEST(Failure, TheOutputIsReplacedWhole) {
 
   // Through a symbolic link the file it leads to is replaced, and the link
   // stays; a failure leaves that file as it was.
-  {
+  if (!windowsrun()) {
     TempDir dir;
     writefile(dir / "ways.txt", kSnippet);
     writefile(dir / "kept.qc", "old\n");
@@ -273,7 +291,7 @@ TEST(Failure, TheOutputIsReplacedWhole) {
     }
   }
   // The permission bits of the file replaced are kept.
-  {
+  if (!windowsrun()) {
     TempDir dir;
     writefile(dir / "ways.txt", kSnippet);
     writefile(dir / "ways.out", "old\n");

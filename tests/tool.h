@@ -32,6 +32,7 @@ struct RunSetup {
   const char* stdoutfile = nullptr;  ///< a file of the folder, or a device, on standard output (else collected)
   bool closestdin = false;
   bool closestdout = false;
+  bool outputonstdout = false;    ///< standard output is the tool's output: kept byte for byte
   std::function<void()> inchild;  ///< runs in the child just before the tool, such as to set a limit
 };
 
@@ -150,7 +151,7 @@ inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  o.console = normalconsole(o.console);
+  if (!setup.outputonstdout) o.console = normalconsole(o.console);
   o.errors = normallineends(o.errors);
   return o;
 }
