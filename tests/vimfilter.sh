@@ -4,6 +4,7 @@
 # the closing brace of the `if`, are replaced by the tool's output read from
 # standard output. Checked for a file with DOS line ends and for one with
 # Unix line ends: vim gives the block the line ends of the file either way.
+# Then the warnings of --check through :make, in vim's quickfix list.
 #
 #   tests/vimfilter.sh TRAKSORT_EXE
 set -euo pipefail
@@ -31,9 +32,29 @@ for ends in dos unix; do
   fi
   PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c '8,20!traksort - 1 2>/dev/null' -c 'wq' "$file"
   if ! cmp "$file" "$expected"; then
-    echo "vimfilter: the block filtered in the file with $ends line ends differs:"
+    # The warnings of --check in vim's quickfix list: the example's comment
+# between statements, on line 10.
+cp "$src/examples/e1m3.qc" "$work/e1m3.qc"
+(cd "$work" && PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c 'set makeprg=traksort\ --check\ %' \
+  -c 'silent make' -c 'call writefile(map(getqflist(), "v:val.lnum . \" \" . v:val.valid"), "qf.txt")' -c 'q!' e1m3.qc > /dev/null)
+if [ "$(cat "$work/qf.txt")" != "10 1" ]; then
+  echo "vimfilter: the quickfix list after :make is not the one warning on line 10:"
+  cat "$work/qf.txt"
+  exit 1
+fi
+echo "vimfilter: the block filtered in the file with $ends line ends differs:"
     diff <(cat -A "$expected") <(cat -A "$file") || true
     exit 1
   fi
 done
-echo "vimfilter: the block filtered through traksort from vim, in files with DOS and Unix line ends"
+# The warnings of --check in vim's quickfix list: the example's comment
+# between statements, on line 10.
+cp "$src/examples/e1m3.qc" "$work/e1m3.qc"
+(cd "$work" && PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c 'set makeprg=traksort\ --check\ %' \
+  -c 'silent make' -c 'call writefile(map(getqflist(), "v:val.lnum . \" \" . v:val.valid"), "qf.txt")' -c 'q!' e1m3.qc > /dev/null)
+if [ "$(cat "$work/qf.txt")" != "10 1" ]; then
+  echo "vimfilter: the quickfix list after :make is not the one warning on line 10:"
+  cat "$work/qf.txt"
+  exit 1
+fi
+echo "vimfilter: a block filtered through traksort from vim, in files with DOS and Unix line ends; the warnings in its quickfix list"
