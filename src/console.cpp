@@ -41,7 +41,10 @@ Console openconsole() {
   return con;
 }
 
-void report(Console& con, const char* format, ...) {
+// The console writers take printf's form: the compiler checks each format
+// against its arguments, and writing allocates nothing, so that the
+// no-memory message can still be written.
+void report(Console& con, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   if (con.quiet) return;
   std::va_list args;
   va_start(args, format);
@@ -49,7 +52,7 @@ void report(Console& con, const char* format, ...) {
   va_end(args);
 }
 
-void complain(Console& con, const char* format, ...) {
+void complain(Console& con, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list args;
   va_start(args, format);
   if (con.quiet) {
@@ -60,7 +63,7 @@ void complain(Console& con, const char* format, ...) {
   va_end(args);
 }
 
-void tell(const char* format, ...) {
+void tell(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   std::va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);

@@ -200,7 +200,12 @@ std::string writtenas(const WP& wp) {
   return s;
 }
 
-bool samebits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool samebits(float a, float b) {
+  std::uint32_t x, y;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
+}
 
 // A plain decimal, [-] digits [. digits], small enough for its number of
 // decimals that single precision lies nearer to it than any rounding
@@ -262,7 +267,8 @@ std::string integerfault(const char* what, std::string_view tok, std::int32_t re
     if (v > kPast) v = kPast;
   }
   if (tok[0] == '-') v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return std::string(what) + " " + quoted(tok) + " is held at " + std::to_string(read);
+  if (v > INT32_MAX || v < INT32_MIN)
+    return std::string(what) + " " + quoted(tok) + " is held at " + std::to_string(read);
   if (v == read) return "";
   shifted = true;
   return std::string(what) + " '" + quoted(tok) + "' is read as " + std::to_string(read);
