@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
+
 namespace fs = std::filesystem;
 
 /// What one run of the tool gave.
@@ -66,12 +68,7 @@ inline std::vector<std::string> toolcommand() {
 /// CR LF line ends, the platform's own there, read as LF.
 inline std::string normallineends(std::string text) {
   if (std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") == nullptr) return text;
-  std::string s;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    s += text[i];
-  }
-  return s;
+  return lfonly(text);
 }
 
 /// Puts standard output in the form the tests expect when the tool runs in
@@ -165,16 +162,6 @@ inline void writefile(const fs::path& p, const std::string& bytes) {
   f << bytes;
 }
 
-/// The text with every line end written as CR LF.
-inline std::string crlf(const std::string& text) {
-  std::string s;
-  for (char c : text) {
-    if (c == '\n') s += '\r';
-    s += c;
-  }
-  return s;
-}
-
 /// Names of everything in a folder, sorted.
 inline std::vector<std::string> listing(const fs::path& dir) {
   std::vector<std::string> names;
@@ -201,5 +188,6 @@ inline std::string counts(std::size_t n, const std::string& outname) {
          " sorted/renumbered waypoints written to " + outname + "\n\n";
 }
 
-/// The trailer that closes every output, with LF line ends.
+/// The trailer that closes every output, with LF line ends: the tests' own
+/// copy, not the tool's, so that a changed trailer fails them.
 const std::string kTrailer = "\n\t\treturn TRUE;\n\t}\n\n";

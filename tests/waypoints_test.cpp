@@ -106,13 +106,7 @@ TEST(ParseWayLine, StoresSinglePrecision) {
 std::string written(const std::vector<WP>& table, int numinc) {
   MemoryWriter w;
   writepoints(*w.out, table.data(), table.size(), numinc);
-  std::string bytes = w.bytes();
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  return text;
+  return lfonly(w.bytes());
 }
 
 std::string stmt(const std::string& args) { return "\t\tSpawnWaypointNum(" + args + ");\n"; }
