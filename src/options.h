@@ -10,15 +10,15 @@ constexpr char kStandardStream[] = "-";
 
 /// What the command line asks for.
 struct Options {
-  bool help = false;     ///< -h or --help: the usage and the options
-  bool version = false;  ///< --version
-  bool quiet = false;    ///< -q or --quiet: no console report
-  bool check = false;    ///< --check: only the warnings, no file
-  std::string error;     ///< what is wrong with the options, if anything
-  bool outname = false;  ///< -o NAME was given
-  std::string output;    ///< that NAME
-  bool input = false;    ///< an input name was given
-  std::string inname;    ///< that name; "-" is standard input
+  bool help = false;              ///< -h or --help: the usage and the options
+  bool version = false;           ///< --version
+  bool quiet = false;             ///< -q or --quiet: no console report
+  bool check = false;             ///< --check: only the warnings, no file
+  std::string error;              ///< what is wrong with the options, if anything
+  bool outname = false;           ///< -o NAME was given
+  std::string output;             ///< that NAME
+  bool input = false;             ///< an input name was given
+  std::string inname;             ///< that name; "-" is standard input
   std::vector<std::string> rest;  ///< the words after the input name
 };
 

@@ -1,14 +1,14 @@
 #include "outputfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
 #if defined(_WIN32)
 #include <io.h>
 #else

@@ -158,10 +158,10 @@ std::string manystatements(int n) {
 TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
   struct Case {
     const char* name;
-    std::string input;                 // in.qc, unless it is a link made below
-    std::function<void()> inchild;     // a limit for the run
-    std::string message;               // the console after the echo
-    bool (*can)();                     // whether the case can run here
+    std::string input;              // in.qc, unless it is a link made below
+    std::function<void()> inchild;  // a limit for the run
+    std::string message;            // the console after the echo
+    bool (*can)();                  // whether the case can run here
   };
   const std::string earlier = "an earlier, good output\r\n";
   const Case cases[] = {
@@ -232,7 +232,8 @@ TEST(Failure, AnInterruptedRunLeavesNoTrace) {
     ASSERT_GE(fifo, 0);
     const std::string half = manystatements(100);
     ASSERT_EQ(write(fifo, half.data(), half.size()), static_cast<ssize_t>(half.size()));
-    for (int i = 0; i < 500 && listing(dir.path).size() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && listing(dir.path).size() < 3; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(listing(dir.path).size(), 3u);  // in.out, in.qc and the temporary file
     kill(pid, sig);
     int wstatus = 0;

@@ -101,13 +101,13 @@ TEST(Warnings, IrregularStatements) {
 
 TEST(Warnings, RegularStatementsGetNone) {
   const char* const lines[] = {
-      "\t\tSpawnWaypointNum('100.0 -200.5 24.0', 1, 7, 0);",   // the form the tool writes
+      "\t\tSpawnWaypointNum('100.0 -200.5 24.0', 1, 7, 0);",       // the form the tool writes
       "\t\tSpawnWaypointNum('100  -200.5   24 ', 1,  7,   0  );",  // runs of blanks where they are skipped
       "\t\tSpawnWaypointNum (  '100 -200.5 24', 1, 7, 0) ;",
-      "\t\tSpawnWaypointNum('100 -200.5 24',1,7,0);",  // no blanks at all
-      "    SpawnWaypointNum('100 -200.5 24', 1, 7, 0);",  // spaces as indent
-      "\t\tSpawnWaypointNum('100 -200.5 24', 1, 7, 0)",   // no semicolon
-      "\t\tSpawnWaypointNum('1e2 +2.5E1 -.5', -1, +7, 0);",  // exponent and signed coordinates
+      "\t\tSpawnWaypointNum('100 -200.5 24',1,7,0);",                   // no blanks at all
+      "    SpawnWaypointNum('100 -200.5 24', 1, 7, 0);",                // spaces as indent
+      "\t\tSpawnWaypointNum('100 -200.5 24', 1, 7, 0)",                 // no semicolon
+      "\t\tSpawnWaypointNum('1e2 +2.5E1 -.5', -1, +7, 0);",             // exponent and signed coordinates
       "\t\tSpawnWaypointNum('-1120.25 640 -88.5', 1, 12, CAMP|DUCK);",  // a tie, a flag expression
       "\t\tSpawnWaypointNum('0.15 24.05 -0.04', 1, 0, JUMP);",
       "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);   ",  // trailing blanks
