@@ -129,7 +129,9 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   }
   if (statements != expected) return "statements read differ from the pieces with the marker";
   const std::string head = crlf(preamble);
-  if (out.compare(0, head.size(), head) != 0) return "output does not start with the preamble";
+  if (out.compare(0, head.size(), head) != 0) {
+    return "output does not start with the preamble: " + difference(head, out.substr(0, head.size()));
+  }
   const std::string trailer = crlf(kTrailer);
   if (out.size() < head.size() + trailer.size() ||
       out.compare(out.size() - trailer.size(), trailer.size(), trailer) != 0) {
@@ -169,7 +171,7 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
     std::string want = out;
     if (numinc != 0) want.insert(head.size(), "\r\n");
     if (again != statements) return "second run read another number of statements";
-    if (out2 != want) return "second run changed the output";
+    if (out2 != want) return "second run changed the output: " + difference(want, out2);
   }
   return "";
 }

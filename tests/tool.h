@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +161,13 @@ inline std::string readfile(const fs::path& p) {
 inline void writefile(const fs::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary);
   f << bytes;
+}
+
+/// For EXPECT_TRUE: the bytes are the same, or where they first differ.
+inline ::testing::AssertionResult samebytes(const std::string& want, const std::string& got) {
+  const std::string d = difference(want, got);
+  if (d.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << d;
 }
 
 /// Names of everything in a folder, sorted.
