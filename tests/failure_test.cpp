@@ -106,6 +106,7 @@ TEST(Failure, AFullDiskFailsTheRun) {
   std::string big = kSnippet;
   for (int i = 0; i < 5000; ++i) big += "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
   for (const std::string& input : {kSnippet, big}) {
+    SCOPED_TRACE(input == kSnippet ? "one statement" : "5001 statements");
     writefile(dir / "ways.txt", input);
     fs::create_symlink("/dev/full", dir / "ways.out");
     Outcome o = runtool(dir.path, {"ways.txt"});

@@ -232,6 +232,7 @@ TEST(Run, HelpAndVersion) {
     EXPECT_EQ(o.errors, "");
   }
   for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"--version", "ways.txt", "-x"}}) {
+    SCOPED_TRACE(args.size() == 1 ? "--version alone" : "--version with more");
     Outcome o = runtool(dir.path, args);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.console, "TRAKSORT 1.0.0\nCopyright (c) 2026 The TRAKSORT Authors.  MIT License.\n");
