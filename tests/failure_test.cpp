@@ -102,6 +102,11 @@ TEST(Failure, OutputFolderMissing) {
 }
 
 TEST(Failure, AFullDiskFailsTheRun) {
+  if (std::getenv("TRAKSORT_TEST_RUNNER") != nullptr) {
+    GTEST_SKIP() << "run through a runner (the Windows build under wine): the output is a link to /dev/full, "
+                    "which wine will not remove, and Windows has no such device";
+  }
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
   std::string big = kSnippet;
   for (int i = 0; i < 5000; ++i) big += "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
