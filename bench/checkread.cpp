@@ -28,7 +28,8 @@ void check(const std::string& tok) {
   if (std::memcmp(&want, &got, sizeof want) != 0 && differences++ < 10) {
     std::printf("token [%s]: want %a got %a\n", tok.c_str(), static_cast<double>(want), static_cast<double>(got));
   }
-  // readint against strtoll held at the 32-bit bounds, where "%d" reads.
+  // readint against strtoll held at the 32-bit bounds, where "%d" reads; the
+  // white space is skipped here by its own test, not the reader's.
   const char* p = tok.c_str();
   while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
   const char* q = p;

@@ -7,13 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "dostext.h"
 #include "snippet.h"
 #include "waypoints.h"
 
 namespace {
-
-constexpr char kMarkerText[] = "SpawnWaypointNum";
 
 // The pieces of a file as the DOS text convention reads them, modelled
 // directly: carriage returns dropped, Ctrl-Z ending the input, then cuts
@@ -37,23 +36,10 @@ std::vector<std::string> modelpieces(const std::string& input) {
   return pieces;
 }
 
-std::string crlf(const std::string& text) {
-  std::string s;
-  for (char c : text) {
-    if (c == '\n') s += '\r';
-    s += c;
-  }
-  return s;
-}
-
-struct FileCloser {
-  void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // A stream that reads the bytes from memory (an empty one from a file, as
-// a stream over no bytes cannot be made).
-FilePtr filewith(const std::string& bytes) {
+// a stream over no bytes cannot be made). Not the tests' temporary file:
+// writing one for every input would slow the fuzzing down.
+FilePtr memoryfile(const std::string& bytes) {
   if (bytes.empty()) return FilePtr(std::tmpfile());
   return FilePtr(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb"));
 }
@@ -65,7 +51,7 @@ bool startswith(const std::string& s, std::size_t at, const char* prefix) {
 }  // namespace
 
 std::string transform(const std::string& input, int numinc, std::size_t* statements, Lint* lint) {
-  FilePtr in = filewith(input);
+  FilePtr in = memoryfile(input);
   char* outbytes = nullptr;
   std::size_t outsize = 0;
   FilePtr out(open_memstream(&outbytes, &outsize));
@@ -100,7 +86,7 @@ std::string checkstatement(const std::uint8_t* data, std::size_t size) {
 
 std::string checkpieces(const std::uint8_t* data, std::size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
-  FilePtr fp = filewith(input);
+  FilePtr fp = memoryfile(input);
   if (fp == nullptr) std::abort();
   DosReader in(fp.get());
   std::vector<std::string> pieces;
@@ -135,7 +121,7 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   std::string preamble;
   std::size_t expected = 0;
   for (const std::string& p : modelpieces(input)) {
-    if (p.find(kMarkerText) != std::string::npos) {
+    if (p.find(kMarker) != std::string::npos) {
       ++expected;
     } else if (expected == 0) {
       preamble += p;
@@ -143,7 +129,9 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   }
   if (statements != expected) return "statements read differ from the pieces with the marker";
   const std::string head = crlf(preamble);
-  if (out.compare(0, head.size(), head) != 0) return "output does not start with the preamble";
+  if (out.compare(0, head.size(), head) != 0) {
+    return "output does not start with the preamble: " + difference(head, out.substr(0, head.size()));
+  }
   const std::string trailer = crlf(kTrailer);
   if (out.size() < head.size() + trailer.size() ||
       out.compare(out.size() - trailer.size(), trailer.size(), trailer) != 0) {
@@ -183,7 +171,7 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
     std::string want = out;
     if (numinc != 0) want.insert(head.size(), "\r\n");
     if (again != statements) return "second run read another number of statements";
-    if (out2 != want) return "second run changed the output";
+    if (out2 != want) return "second run changed the output: " + difference(want, out2);
   }
   return "";
 }

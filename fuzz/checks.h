@@ -9,8 +9,8 @@
 
 #include "lint.h"
 
-/// The statement reader on arbitrary bytes: never fails, reads nothing past
-/// the text, and keeps a last argument that is part of it.
+/// The statement reader on arbitrary bytes: does not crash, reads nothing
+/// past the text, and keeps a last argument that is part of it.
 std::string checkstatement(const std::uint8_t* data, std::size_t size);
 
 /// The piece reader on arbitrary file contents: pieces of 1 to 79 bytes

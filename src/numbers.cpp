@@ -88,7 +88,9 @@ std::int32_t readint(const char* tok, std::size_t len) {
 std::size_t formatfloat(float v, char* out) {
   // Fast path: v * 10 is exact in double (24 bits times 4 bits), so rounding
   // it to an integer, ties to even, is the rounding "%.1f" does on the exact
-  // binary value. Finite values from 2^52 up go to the C library.
+  // binary value. Finite values from 2^52 up go to the C library. A NaN fails
+  // the comparison, as every comparison with NaN does, and infinity is not
+  // below 2^52: both are spelled out further down.
   double tenfold = std::fabs(static_cast<double>(v) * 10.0);
   constexpr double kTwo52 = 4503599627370496.0;
   if (tenfold < kTwo52) {
@@ -103,9 +105,10 @@ std::size_t formatfloat(float v, char* out) {
     out[n++] = static_cast<char>('0' + units % 10);
     return n;
   }
-  // NaN and infinity are written here as the GNU C library writes them, so
-  // that every platform writes the same bytes (some write a negative NaN
-  // without its sign).
+  // NaN and infinity are written here as the GNU C library writes them,
+  // "nan" and "inf" with a minus sign when the sign bit is set, so that every
+  // platform writes the same bytes (some write a negative NaN without its
+  // sign).
   if (std::isnan(v) || std::isinf(v)) {
     std::string_view text = std::isnan(v) ? (std::signbit(v) ? "-nan" : "nan") : (std::signbit(v) ? "-inf" : "inf");
     std::copy(text.begin(), text.end(), out);

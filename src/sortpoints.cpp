@@ -17,6 +17,18 @@
 // For R Q P above: key (1,5) has members P, Q; B = [P] (a = 0), then
 // B = [P, Q] rotated by 1 (R lies after Q) = [Q, P].
 //
+// Why this is the exchange sort's order: pass i walks on from position i
+// and picks out each record smaller than all it has passed; each of these
+// moves into the next one's place, the last (the smallest left) to place i.
+// Look only at the members of K and the lower records, in position order.
+// While lower records remain, each pass takes away the first of them, and
+// when members of K stand before it, the first of those members moves into
+// its place, behind the others: the run of members in front is rotated left
+// by one. Records above K take no part. A member joins that run once every
+// lower record before it is gone, and when no lower record is left, each
+// pass takes the first member, so the run's order is the final one. B is
+// that run: each lower record after a member rotates it once.
+//
 // Counting a is a range count over input positions: a bit set of positions
 // holds the lower records, filled group by group in key order, with counts
 // per block of 128 positions in a small Fenwick tree for the ranges.

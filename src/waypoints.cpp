@@ -101,7 +101,7 @@ void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
 
 }  // namespace
 
-void writepoints(DosWriter& outfp, const WP* wp, std::size_t numway, int numinc) {
+void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
   bool teamcurrent = false;  // no team before the first record
   bool numseen = false;      // no number yet in the current team
   std::int32_t oldteam = 0;
@@ -113,7 +113,7 @@ void writepoints(DosWriter& outfp, const WP* wp, std::size_t numway, int numinc)
       renum = p.number;
     } else {
       if (!teamcurrent || p.team != oldteam) {
-        writetext(outfp, "\n", 1);
+        writetext(out, "\n", 1);
         teamcurrent = true;
         oldteam = p.team;
         numseen = false;
@@ -125,6 +125,6 @@ void writepoints(DosWriter& outfp, const WP* wp, std::size_t numway, int numinc)
         renum += numinc;
       }
     }
-    writestatement(outfp, p, renum);
+    writestatement(out, p, renum);
   }
 }

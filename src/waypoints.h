@@ -31,7 +31,8 @@ constexpr char kMarker[] = "SpawnWaypointNum";
 
 /// Fills `wp` from the statement text `line` (`len` bytes, which may end
 /// with the line end). Parts that are missing leave their fields at zero and
-/// the last argument empty. Never fails.
+/// the last argument empty. Throws std::bad_alloc when a last argument too
+/// long to be held in the record cannot be had.
 void parsewayline(const char* line, std::size_t len, WP& wp);
 
 /// Exchanges the whole contents of two records.
@@ -47,5 +48,5 @@ std::size_t sortscratchbytes(std::size_t numway);
 
 /// Writes the first `numway` records as canonical statements. With a
 /// `numinc` of 1 to 9 each team is renumbered from 0 in steps of `numinc`
-/// and preceded by an empty line. Errors are left in `outfp`.
-void writepoints(DosWriter& outfp, const WP* wp, std::size_t numway, int numinc);
+/// and preceded by an empty line. Errors are left in `out`.
+void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc);

@@ -6,10 +6,12 @@ namespace {
 
 TEST(Decimal, PlainDecimals) {
   for (const char* yes : {"1", "-1", "+1", "1.", ".5", "-.5", "1e5", "2.5E-1", "007", "0"}) {
-    EXPECT_TRUE(isdecimal(yes)) << yes;
+    SCOPED_TRACE(yes);
+    EXPECT_TRUE(isdecimal(yes));
   }
   for (const char* no : {"", "-", ".", "1e", "1e+", "1O0", "7x", "nan", "inf", "0x10", "1..2", "1 2"}) {
-    EXPECT_FALSE(isdecimal(no)) << no;
+    SCOPED_TRACE(no);
+    EXPECT_FALSE(isdecimal(no));
   }
 }
 

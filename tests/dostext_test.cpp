@@ -31,6 +31,7 @@ TEST(ReadPiece, SplitsAsTheDosTextConventionReads) {
        "\x1a"
        "one\n",
        {}},
+      {"Ctrl-Z, then more than the reader's buffer holds", "a\x1a" + std::string(70000, 'b'), {"a"}},
       {"79 characters fill a piece", s79 + "\n", {s79, "\n"}},
       {"a longer line makes several pieces", s79 + "bc\n", {s79, "bc\n"}},
       {"78 characters and the line end fit", std::string(78, 'a') + "\n", {std::string(78, 'a') + "\n"}},

@@ -110,10 +110,16 @@ TEST(Failure, OutputFolderMissing) {
 }
 
 TEST(Failure, AFullDiskFailsTheRun) {
+  if (std::getenv("TRAKSORT_TEST_RUNNER") != nullptr) {
+    GTEST_SKIP() << "run through a runner (the Windows build under wine): the output is a link to /dev/full, "
+                    "which wine will not remove, and Windows has no such device";
+  }
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
   std::string big = kSnippet;
   for (int i = 0; i < 5000; ++i) big += "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
   for (const std::string& input : {kSnippet, big}) {
+    SCOPED_TRACE(input == kSnippet ? "one statement" : "5001 statements");
     writefile(dir / "ways.txt", input);
     fs::create_symlink("/dev/full", dir / "ways.out");
     Outcome o = runtool(dir.path, {"ways.txt"});

@@ -21,15 +21,13 @@ std::string completedrun(const std::string& input, std::size_t statements) {
   Outcome o = runtool(dir.path, {"in.qc"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, head({"in.qc"}) + counts(statements, "in.out"));
-  EXPECT_TRUE(readfile(dir / "in.qc") == input) << "input changed";
+  EXPECT_TRUE(samebytes(input, readfile(dir / "in.qc"))) << "the input changed";
   return readfile(dir / "in.out");
 }
 
 // A completed run whose output is exactly `output`.
 void expectrun(const std::string& input, std::size_t statements, const std::string& output) {
-  std::string got = completedrun(input, statements);
-  EXPECT_EQ(got.size(), output.size());
-  EXPECT_TRUE(got == output) << "output differs";
+  EXPECT_TRUE(samebytes(output, completedrun(input, statements)));
 }
 
 TEST(Fault, FilesOfOneOddByte) {
@@ -117,10 +115,8 @@ TEST(Fault, AnInputOf100Megabytes) {
   Outcome o = runtool(dir.path, {"in.qc", "1"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console.substr(o.console.size() - counts(count, "in.out").size()), counts(count, "in.out"));
-  std::string got = readfile(dir / "in.out");
-  EXPECT_EQ(got.size(), want.size());
-  EXPECT_TRUE(got == want) << "output differs";
-  EXPECT_TRUE(readfile(dir / "in.qc") == input) << "input changed";
+  EXPECT_TRUE(samebytes(want, readfile(dir / "in.out")));
+  EXPECT_TRUE(samebytes(input, readfile(dir / "in.qc"))) << "the input changed";
 }
 
 }  // namespace

@@ -50,6 +50,8 @@ TEST(ReadIncrement, ZeroToNineOrRefused) {
       {"word", 0},
       {"", 0},
       {" 5", 5},
+      {"\t3", 3},
+      {"\n\v\f\r 4", 4},
       {"+4", 4},
       {"-0", 0},
       {"09", 9},

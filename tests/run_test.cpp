@@ -152,6 +152,10 @@ TEST(Run, PreambleAndWhatIsDropped) {
        crlf("pre\n" + stmt("'0.0 0.0 0.0', 0, 0, ") + w1 + kTrailer)},
       {"a marker beyond column 79: its first piece is preamble", "//" + pad + "SpawnWaypointNum\n" + s1, 2,
        crlf("//" + pad.substr(0, 77) + stmt("'0.0 0.0 0.0', 0, 0, ") + w1 + kTrailer)},
+      {"a marker that ends the input", "pre\nSpawnWaypointNum", 1,
+       crlf("pre\n" + stmt("'0.0 0.0 0.0', 0, 0, ") + kTrailer)},
+      {"a marker that ends a piece of 79 characters", "pre\n" + std::string(63, '-') + "SpawnWaypointNum\n" + s1, 2,
+       crlf("pre\n" + stmt("'0.0 0.0 0.0', 0, 0, ") + w1 + kTrailer)},
       {"a marker split between two pieces is found in neither", "//" + std::string(69, '-') + "SpawnWaypointNum\n", 0,
        crlf("//" + std::string(69, '-') + "SpawnWaypointNum\n" + kTrailer)},
       {"bytes above 127 and NUL are copied", std::string("caf\xe9\0\xff\n", 7) + s1, 1,
@@ -232,6 +236,7 @@ TEST(Run, HelpAndVersion) {
     EXPECT_EQ(o.errors, "");
   }
   for (std::vector<std::string> args : {std::vector<std::string>{"--version"}, {"--version", "ways.txt", "-x"}}) {
+    SCOPED_TRACE(args.size() == 1 ? "--version alone" : "--version with more");
     Outcome o = runtool(dir.path, args);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.console, "TRAKSORT 1.0.0\nCopyright (c) 2026 The TRAKSORT Authors.  MIT License.\n");

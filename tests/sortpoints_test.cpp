@@ -118,9 +118,12 @@ TEST(SortPoints, MatchesTheExchangeSortOnAdversarialTies) {
       twokeys.push_back({0, static_cast<int>((i * 7919) % 3 == 0)});
       descending.push_back({0, static_cast<int>((n - i) / 3)});
     }
-    for (const auto* keys : {&interleaved, &twokeys, &descending}) {
+    const std::pair<const char*, const std::vector<std::pair<int, int>>*> shapes[] = {
+        {"interleaved", &interleaved}, {"two keys", &twokeys}, {"descending", &descending}};
+    for (const auto& [shape, keys] : shapes) {
+      SCOPED_TRACE(std::string(shape) + ", n=" + std::to_string(n));
       std::vector<WP> t = table(*keys);
-      ASSERT_EQ(sorted(t), reference(t)) << "n=" << n;
+      ASSERT_EQ(sorted(t), reference(t));
     }
   }
 }

@@ -7,12 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "dostext.h"
-
-struct FileCloser {
-  void operator()(std::FILE* fp) const { std::fclose(fp); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 /// A temporary file holding `bytes`, positioned at its start.
 inline FilePtr filewith(const std::string& bytes) {

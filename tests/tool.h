@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -67,12 +70,7 @@ inline std::vector<std::string> toolcommand() {
 /// CR LF line ends, the platform's own there, read as LF.
 inline std::string normallineends(std::string text) {
   if (std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") == nullptr) return text;
-  std::string s;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    s += text[i];
-  }
-  return s;
+  return lfonly(text);
 }
 
 /// Puts standard output in the form the tests expect when the tool runs in
@@ -166,14 +164,11 @@ inline void writefile(const fs::path& p, const std::string& bytes) {
   f << bytes;
 }
 
-/// The text with every line end written as CR LF.
-inline std::string crlf(const std::string& text) {
-  std::string s;
-  for (char c : text) {
-    if (c == '\n') s += '\r';
-    s += c;
-  }
-  return s;
+/// For EXPECT_TRUE: the bytes are the same, or where they first differ.
+inline ::testing::AssertionResult samebytes(const std::string& want, const std::string& got) {
+  const std::string d = difference(want, got);
+  if (d.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << d;
 }
 
 /// Names of everything in a folder, sorted.
@@ -202,5 +197,6 @@ inline std::string counts(std::size_t n, const std::string& outname) {
          " sorted/renumbered waypoints written to " + outname + "\n\n";
 }
 
-/// The trailer that closes every output, with LF line ends.
+/// The trailer that closes every output, with LF line ends: the tests' own
+/// copy, not the tool's, so that a changed trailer fails them.
 const std::string kTrailer = "\n\t\treturn TRUE;\n\t}\n\n";

@@ -53,6 +53,8 @@ TEST(ParseWayLine, ReadsTheSevenCuts) {
       {"blanks before the closing quote", "SpawnWaypointNum('1 2 3  ', 1, 2, 0);\n", 1, 2, 3, 1, 2, "0"},
       {"blanks around team and number", "SpawnWaypointNum('1 2 3',   5  ,  6 , 0);\n", 1, 2, 3, 5, 6, "0"},
       {"no blanks after the commas", "SpawnWaypointNum('1 2 3',5,6,0);\n", 1, 2, 3, 5, 6, "0"},
+      {"vertical tab and form feed before team and number", "SpawnWaypointNum('1 2 3',\v5,\f6, 0);\n", 1, 2, 3, 5, 6,
+       "0"},
       // The last argument.
       {"parenthesis right after", "SpawnWaypointNum('1 2 3', 1, 2, 0);", 1, 2, 3, 1, 2, "0"},
       {"blanks then parenthesis", "SpawnWaypointNum('1 2 3', 1, 2, 0   );\n", 1, 2, 3, 1, 2, "0"},
@@ -106,13 +108,7 @@ TEST(ParseWayLine, StoresSinglePrecision) {
 std::string written(const std::vector<WP>& table, int numinc) {
   MemoryWriter w;
   writepoints(*w.out, table.data(), table.size(), numinc);
-  std::string bytes = w.bytes();
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    text += bytes[i];
-  }
-  return text;
+  return lfonly(w.bytes());
 }
 
 std::string stmt(const std::string& args) { return "\t\tSpawnWaypointNum(" + args + ");\n"; }
