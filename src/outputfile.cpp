@@ -12,6 +12,7 @@
 #if defined(_WIN32)
 #include <io.h>
 #else
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -58,6 +59,25 @@ fs::path followlinks(const std::string& name) {
   return p;
 }
 
+// Holds off, while it lives, the signals that remove the temporary file.
+// (On Windows Ctrl-C comes on a thread of its own and cannot be held off.)
+struct HeldSignals {
+#if defined(_WIN32)
+  HeldSignals() {}  // NOLINT(modernize-use-equals-default): not trivial, so no unused-variable warning
+#else
+  sigset_t old;
+  HeldSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &old);
+  }
+  ~HeldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+#endif
+};
+
 // Creates a new file beside `target` and returns its descriptor, or -1.
 int createtemp(const fs::path& target, std::string& temp) {
   fs::path dir = target.parent_path();
@@ -99,19 +119,29 @@ bool openoutput(OutputFile& out, const std::string& name) {
   }
   if (exists && !iswritable(target)) return false;
 
-  std::string temp;
-  const int fd = createtemp(target, temp);
+  out.target = target.string();
+  int fd = -1;
+  {
+    // An interruption between making the file and recording it would
+    // leave the file behind.
+    const HeldSignals held;
+    std::string temp;
+    fd = createtemp(target, temp);
+    if (fd >= 0) {
+      out.temp = std::move(temp);
+      gTempFd = fd;
+      gTemp = out.temp.c_str();
+    }
+  }
   if (fd < 0) {
-    if (!exists) return false;
+    if (!exists) {
+      out.target.clear();
+      return false;
+    }
     out.direct = true;
-    out.target = target.string();
     out.fp = std::fopen(out.target.c_str(), "wb");
     return out.fp != nullptr;
   }
-  out.target = target.string();
-  out.temp = std::move(temp);
-  gTempFd = fd;
-  gTemp = out.temp.c_str();
 
   // The new file gets the old one's permission bits, or those a new file
   // gets here.
