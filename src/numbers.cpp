@@ -11,9 +11,6 @@
 
 namespace {
 
-// White space as the C library's isspace sees it in the "C" locale.
-bool isblankchar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 // strtof on a terminated text. When it reads nothing the value is +0:
 // some C libraries give -0 after a lone minus sign.
 float strtofnumber(const char* text) {
@@ -43,7 +40,7 @@ float readfloat(const char* tok, std::size_t len) {
   static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   const char* p = tok;
   const char* end = tok + len;
-  while (p < end && isblankchar(*p)) ++p;
+  while (p < end && iscspace(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   // m stays at most 2^24 before each step, so it never overflows.
@@ -70,7 +67,7 @@ float readfloat(const char* tok, std::size_t len) {
 
 std::int32_t readint(const char* tok, std::size_t len) {
   std::size_t i = 0;
-  while (i < len && isblankchar(tok[i])) ++i;
+  while (i < len && iscspace(tok[i])) ++i;
   bool negative = false;
   if (i < len && (tok[i] == '+' || tok[i] == '-')) negative = tok[i++] == '-';
   // Accumulate as a negative value so that the lowest bound fits exactly.

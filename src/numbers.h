@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+/// White space as the C library's isspace sees it in the "C" locale: what
+/// "%f", "%d" and atol skip before a number.
+inline bool iscspace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 /// Reads a float as "%f" does: leading white space, then the longest prefix
 /// that strtof takes, in single precision. No number gives +0.
 float readfloat(const char* tok, std::size_t len);

@@ -1,13 +1,13 @@
 #include "options.h"
 
-namespace {
+#include "numbers.h"
 
-bool isspacechar(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+namespace {
 
 // The first character after the white space and the sign atol skips.
 const char* digitsof(const char* word) {
   const char* p = word;
-  while (isspacechar(*p)) ++p;
+  while (iscspace(*p)) ++p;
   if (*p == '+' || *p == '-') ++p;
   return p;
 }

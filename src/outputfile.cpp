@@ -63,7 +63,7 @@ fs::path followlinks(const std::string& name) {
 // (On Windows Ctrl-C comes on a thread of its own and cannot be held off.)
 struct HeldSignals {
 #if defined(_WIN32)
-  HeldSignals() {}  // NOLINT(modernize-use-equals-default): not trivial, so no unused-variable warning
+  HeldSignals() {}  // not trivial, so that a held object is no unused variable
 #else
   sigset_t old;
   HeldSignals() {
