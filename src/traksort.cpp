@@ -122,7 +122,8 @@ void printwarnings(const std::string& inname, const Lint& lint) {
     tell("%s:%llu: warning: %s\n", inname.c_str(), static_cast<unsigned long long>(w.line), w.text.c_str());
   }
   if (lint.more > 0) {
-    tell("%s: warning: %llu more warnings not shown\n", inname.c_str(), static_cast<unsigned long long>(lint.more));
+    tell("%s: warning: %llu more warning%s not shown\n", inname.c_str(), static_cast<unsigned long long>(lint.more),
+         lint.more == 1 ? "" : "s");
   }
 }
 

@@ -163,12 +163,15 @@ TEST(Warnings, CommandLine) {
 }
 
 TEST(Warnings, AfterAHundredOneLineTellsHowManyMore) {
-  std::string input = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
-  for (int i = 0; i < 1000; ++i) input += "dropped\n";
-  std::string want;
-  for (int line = 2; line < 102; ++line) want += warning(line, "line dropped: dropped");
-  want += "in.qc: warning: 900 more warnings not shown\n";
-  EXPECT_EQ(checkwarnings(input), want);
+  for (auto [dropped, more] : {std::pair{1000, "900 more warnings"}, std::pair{101, "1 more warning"}}) {
+    SCOPED_TRACE(more);
+    std::string input = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+    for (int i = 0; i < dropped; ++i) input += "dropped\n";
+    std::string want;
+    for (int line = 2; line < 102; ++line) want += warning(line, "line dropped: dropped");
+    want += std::string("in.qc: warning: ") + more + " not shown\n";
+    EXPECT_EQ(checkwarnings(input), want);
+  }
 }
 
 TEST(Warnings, LeaveTheRunAsItWas) {
