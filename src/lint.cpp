@@ -262,7 +262,9 @@ std::string integerfault(const char* what, std::string_view tok, std::int32_t re
     if (v > kPast) v = kPast;
   }
   if (tok[0] == '-') v = -v;
-  if (v > INT32_MAX || v < INT32_MIN) return std::string(what) + " " + quoted(tok) + " is held at " + std::to_string(read);
+  if (v > INT32_MAX || v < INT32_MIN) {
+    return std::string(what) + " " + quoted(tok) + " is held at " + std::to_string(read);
+  }
   if (v == read) return "";
   shifted = true;
   return std::string(what) + " '" + quoted(tok) + "' is read as " + std::to_string(read);
@@ -344,12 +346,16 @@ enum : unsigned char { kSpace = 1, kDigit = 2, kPlainLast = 4 };
 struct ByteClasses {
   unsigned char of[256] = {};
   constexpr ByteClasses() {
-    for (char c : " \t\v\f\r") of[static_cast<unsigned char>(c)] |= kSpace;
+    // Lists of characters rather than string literals, whose closing NUL
+    // would join the class.
+    for (char c : {' ', '\t', '\v', '\f', '\r'}) of[static_cast<unsigned char>(c)] |= kSpace;
     for (int c = '0'; c <= '9'; ++c) of[c] |= kDigit;
     // A plain last argument: printable, without the punctuation that ends
     // it or opens a comment, a quote or a call.
     for (int c = '!'; c < 0x100; ++c) of[c] |= c == 0x7f ? 0 : kPlainLast;
-    for (char c : "),;'\"/(") of[static_cast<unsigned char>(c)] &= static_cast<unsigned char>(~kPlainLast);
+    for (char c : {')', ',', ';', '\'', '"', '/', '('}) {
+      of[static_cast<unsigned char>(c)] &= static_cast<unsigned char>(~kPlainLast);
+    }
   }
 };
 constexpr ByteClasses kClasses;
@@ -425,10 +431,24 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
   return p == end;
 }
 
+// The full diagnosis of a line the one-pass check accepted, for the cross
+// check: it must find no fault, and leave no block comment open.
+void crosscheckline(Lint& lint, const LineView& v, std::size_t marker) {
+  bool commented = false;
+  const bool block = scancomments(v.text, lint.blockcomment, marker, &commented);
+  std::string fault = statementfault(v, marker, commented);
+  if (fault.empty() && block) fault = "a block comment is left open";
+  if (!fault.empty() && lint.plainmissed.size() < kWarningsKept) {
+    lint.plainmissed.push_back(Warning{lint.line, fault + ": " + quoted(v.text, 200)});
+  }
+}
+
 void readline(Lint& lint, const LineView& v, std::size_t marker) {
   if (v.statements > 0 && marker == std::string_view::npos) marker = v.text.find(kMarkerText);
   if (v.statements == 1 && v.leadstatement && v.length <= kPieceMax && !lint.blockcomment &&
       marker != std::string_view::npos && plainstatement(v.text, marker, *v.first)) {
+    ++lint.plainlines;
+    if (lint.crosscheck) crosscheckline(lint, v, marker);
     lint.afterfirst = true;
     ++lint.line;
     return;
