@@ -129,9 +129,9 @@ TEST(Lint, OnePassCheckAcceptsNothingTheFullDiagnosisWarnsOf) {
 }
 
 // Lines around the length of a piece: up to 79 characters a line is read
-// whole (at 79 in two pieces, its line end apart), and the one-pass check
-// may take it; a longer one it leaves to the full diagnosis, which warns
-// when the cut falls inside the last argument.
+// whole (at 79 in two pieces, its line end apart), a longer one in pieces,
+// which the full diagnosis warns of when the cut falls inside the last
+// argument. The one-pass check takes only a line in one piece.
 TEST(Lint, LinesAroundTheLengthOfAPiece) {
   const std::string base = statement("1 2 3", ", 1, 2, ");
   for (std::size_t length : {78u, 79u, 80u, 81u, 82u}) {
@@ -140,7 +140,7 @@ TEST(Lint, LinesAroundTheLengthOfAPiece) {
     SCOPED_TRACE(line);
     const Lint lint = crosschecked(line + "\n");
     EXPECT_EQ(missed(lint), "");
-    EXPECT_EQ(lint.plainlines, length > kPieceMax ? 0u : 1u);
+    EXPECT_EQ(lint.plainlines, length < kPieceMax ? 1u : 0u);
     if (length <= kPieceMax) {
       EXPECT_EQ(warningcount(lint), 0u);
     }
@@ -157,12 +157,13 @@ TEST(Lint, LinesAroundTheLengthOfAPiece) {
 // diagnosis must find nothing wrong with.
 TEST(Lint, OnePassCheckAgreesOnEveryVariant) {
   const char* const numbers[] = {
-      "0",         "-0",        "00",        "0.",        "-0.0",      "0.05",        "-0.05",     "0.25",
-      "-200.25",   "1000.75",   "0.35",      "2.5",       "1234567",   "-1234567",    "12345678",  "16777216",
-      "16777217",  "123456.7",  "1048576.5", "1048575.5", "131071.99", "131072.01",   "16383.999", "16384.001",
-      "1023.9999", "1024.0001", "0.00001",   "99.99999",  "1e2",       "-1E-1",       "+1",        ".5",
-      "-.5",       "-",         "",          "1..2",      "1.2.3",     "1-2",         "0x10",      "inf",
-      "nan",       "1,5",       "9999999.9", "0.9999",    "-999.9999", "3.4028235e38"};
+      "0",         "-0",        "00",        "0.",        "-0.0",      "0.05",         "-0.05",     "0.25",
+      "-200.25",   "1000.75",   "0.35",      "2.5",       "1234567",   "-1234567",     "12345678",  "16777216",
+      "16777217",  "123456.7",  "1048576.5", "1048575.5", "131071.99", "131072.01",    "16383.999", "16384.001",
+      "1023.9999", "1024.0001", "0.00001",   "99.99999",  "1e2",       "-1E-1",        "+1",        ".5",
+      "-.5",       "-",         "",          "1..2",      "1.2.3",     "1-2",          "0x10",      "inf",
+      "nan",       "1,5",       "9999999.9", "0.9999",    "-999.9999", "3.4028235e38", "9.999995",  "0.049999",
+      "1.050000",  "-99.95000", "0.150001",  "12.34567",  "1.234567",  "0.000001",     "999999.9"};
   const char* const seps[] = {" ", "  ", "\t", "\v"};
   const char* const integers[] = {"1",         "-1",        "+1",         "007",        "-0",         "99999999",
                                   "-99999999", "999999999", "1234567890", "2147483647", "2147483648", "-2147483649",
