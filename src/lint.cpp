@@ -458,21 +458,23 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
     if (*p++ != '\'') return false;
   }
   for (int k = 0; k < 3; ++k) {
-    p += *p == '-';
-    // Eight bytes are read at once, and the one after them when they are
-    // all digits but the point. (From the last coordinate on, a whole
-    // statement has at least nine: "3',1,2,0)".)
+    // Eight bytes are read at once, sign and all, and the one after them
+    // when they are all digits but the point. (From the last coordinate on,
+    // a whole statement has at least nine: "3',1,2,0)".) The sign is found
+    // in the word rather than skipped first, so that the next read waits
+    // for nothing but this one.
     if (p > limit - 9) return false;
     const Word x = load8(p) ^ (kEach * '0');
-    Word stops = nondigits(x);
-    if (stops == 0) return false;  // eight digits or more
+    const Word sign = (x & 0xff) == ('-' ^ '0') ? 1 : 0;
+    Word stops = nondigits(x) ^ (sign << 7);  // the sign is no stop
+    if (stops == 0) return false;             // eight digits or more
     const unsigned whole = firstbyte(stops);
     unsigned length = whole;
     if (p[whole] == '.') {
       stops &= stops - 1;  // past the point
       length = stops == 0 ? 8 : firstbyte(stops);
     }
-    if (whole == 0 || p[length] != (k < 2 ? ' ' : '\'')) return false;
+    if (whole == sign || p[length] != (k < 2 ? ' ' : '\'')) return false;
     p += length + 1;
   }
   if (*p++ != ',') return false;
@@ -480,15 +482,20 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
     // The top bit of the eighth byte is set as well: eight digits or more
     // then end at a digit, and are no team or number.
     constexpr Word kEighth = Word{0x80} << 56;
-    p += *p == ' ';
-    Word stops = nondigits(loadupto(p, close + 1) ^ (kEach * '0')) | kEighth;
-    if ((stops & 0x80) != 0) {  // no digit first: other white space, or a sign
+    // One blank before it, as the tool writes, is found in the word as well.
+    const Word x = loadupto(p, close + 1) ^ (kEach * '0');
+    const Word blank = (x & 0xff) == (' ' ^ '0') ? 1 : 0;
+    Word stops = (nondigits(x) ^ (blank << 7)) | kEighth;
+    unsigned length = firstbyte(stops);
+    if (length == blank) {  // no digit first: other white space, or a sign
+      p += blank;
       while (is(p, kSpace)) ++p;
       p += *p == '-';
       stops = nondigits(loadupto(p, close + 1) ^ (kEach * '0')) | kEighth;
       if ((stops & 0x80) != 0) return false;
+      length = firstbyte(stops);
     }
-    p += firstbyte(stops);
+    p += length;
     if (*p != ',') {
       while (is(p, kSpace)) ++p;
       if (*p != ',') return false;
@@ -496,19 +503,25 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
     ++p;
   }
   // The last argument, as the statement reader kept it and no longer, and
-  // then nothing but white space before the ")".
-  p += *p == ' ';
-  while (is(p, kSpace)) ++p;
-  // (No byte of it is the ")", which stops this comparison in the line.)
+  // then nothing but white space before the ")". It is looked for first
+  // right before the ")", where the tool writes it, as that needs nothing
+  // read before it.
   const std::size_t n = wp.unknown.size();
   if (n == 0) return false;
   const char* const last = wp.unknown.data();
-  std::size_t k = 0;
-  do {
-    if (p[k] != last[k] || !is(p + k, kPlainLast)) return false;
-  } while (++k < n);
+  const auto plainat = [last, n](const char* at) {
+    // (No byte of it is the ")", which stops this comparison in the line.)
+    std::size_t k = 0;
+    do {
+      if (at[k] != last[k] || !is(at + k, kPlainLast)) return false;
+    } while (++k < n);
+    return true;
+  };
+  p += *p == ' ';
+  if (n <= static_cast<std::size_t>(close - p) && plainat(close - n) && p == close - n) return true;
+  while (is(p, kSpace)) ++p;
+  if (!plainat(p)) return false;
   p += n;
-  if (p == close) return true;
   while (is(p, kSpace)) ++p;
   return p == close;
 }
