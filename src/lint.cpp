@@ -409,8 +409,9 @@ unsigned firstbyte(Word m) {
 // comma, the last argument, ")" and an optional ";", with white space
 // before and after each argument, around the ";" and at the end, and
 // nothing else. A coordinate is a plain decimal, [-] digits [. digits], of
-// at most seven digits; a team or number is [-] one to seven digits; the
-// last argument is plain text, as the statement reader kept it.
+// at most seven digits; a team or number is [-] one to seven digits (six
+// after a single blank); the last argument is plain text, as the statement
+// reader kept it.
 //
 // On such a line the statement reader's cuts fall exactly around these
 // tokens: no blank, quote or comma lies inside one, and the white space
@@ -467,7 +468,7 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
     const Word x = load8(p) ^ (kEach * '0');
     const Word sign = (x & 0xff) == ('-' ^ '0') ? 1 : 0;
     Word stops = nondigits(x) ^ (sign << 7);  // the sign is no stop
-    if (stops == 0) return false;             // eight digits or more
+    if (stops == 0) return false;             // eight bytes of digits
     const unsigned whole = firstbyte(stops);
     unsigned length = whole;
     if (p[whole] == '.') {
