@@ -2,6 +2,7 @@
 // the shapes of ties that make equal keys move the most.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -51,11 +52,14 @@ void BM_Read(benchmark::State& state) {
   std::fclose(out);
 }
 
-// The read pass with the careful reading of every line, as the tool runs it.
+// The read pass with the careful reading of every line, as the tool runs it;
+// against BM_Read, the cost of the careful reading. "plain" is the share of
+// statements that its one-pass check took (the rest are diagnosed in full).
 void BM_ReadWarned(benchmark::State& state) {
   std::string snippet = makesnippet(state.range(0), kKinds[state.range(1)]);
   std::FILE* in = filewith(snippet);
   std::FILE* out = std::tmpfile();
+  std::uint64_t plain = 0;
   for (auto _ : state) {
     std::rewind(in);
     DosReader reader(in);
@@ -65,8 +69,10 @@ void BM_ReadWarned(benchmark::State& state) {
     readsnippet(reader, &writer, wp, &lint);
     benchmark::DoNotOptimize(wp.data());
     if (warningcount(lint) != 0) state.SkipWithError("warnings on a regular snippet");
+    plain = lint.plainlines;
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["plain"] = static_cast<double>(plain) / static_cast<double>(state.range(0));
   std::fclose(in);
   std::fclose(out);
 }

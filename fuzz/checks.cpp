@@ -113,9 +113,13 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
 
   std::size_t statements = 0;
   Lint lint;
+  lint.crosscheck = true;
   std::string out = transform(input, numinc, &statements, &lint);
   std::size_t unwarned = 0;
   if (transform(input, numinc, &unwarned) != out || unwarned != statements) return "warnings changed the output";
+  if (!lint.plainmissed.empty()) {
+    return "the one-pass check accepted a line that the full diagnosis warns of: " + lint.plainmissed[0].text;
+  }
 
   // The preamble: the pieces before the first that holds the marker.
   std::string preamble;
@@ -164,7 +168,12 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   if (statements > 0 && fits && !emptylast && (head.empty() || head.back() == '\n')) {
     std::size_t again = 0;
     Lint lint2;
+    lint2.crosscheck = true;
     std::string out2 = transform(out, numinc, &again, &lint2);
+    if (!lint2.plainmissed.empty()) {
+      return "the one-pass check accepted a line of the output that the full diagnosis warns of: " +
+             lint2.plainmissed[0].text;
+    }
     if (warningcount(lint) == 0 && warningcount(lint2) != 0) {
       return "the output of a run without warnings got one: " + lint2.warnings[0].text;
     }

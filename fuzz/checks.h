@@ -21,8 +21,10 @@ std::string checkpieces(const std::uint8_t* data, std::size_t size);
 /// The whole transformation, input bytes to output bytes (the first byte
 /// picks the increment): every statement comes out, the output starts with
 /// the preamble and ends with the trailer, warnings change no byte of it,
-/// and a second run on the output changes nothing (and warns of nothing,
-/// when the first run did not) when its statement lines fit in a piece.
+/// the careful reading's one-pass check accepts no line that its full
+/// diagnosis warns of, and a second run on the output changes nothing (and
+/// warns of nothing, when the first run did not) when its statement lines
+/// fit in a piece.
 std::string checktransform(const std::uint8_t* data, std::size_t size);
 
 /// The transformation on its own, for the checks: the output bytes and the

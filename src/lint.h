@@ -41,6 +41,15 @@ struct Lint {
   std::size_t statements = 0;  ///< its pieces read as statements
   bool leadstatement = false;  ///< its first piece is a statement
   WP first;                    ///< the record of its first statement piece
+
+  /// Lines that the one-pass check of the common statement form accepted
+  /// without the full diagnosis.
+  std::uint64_t plainlines = 0;
+  /// When set, every line the one-pass check accepts is diagnosed in full as
+  /// well, and what that finds is kept in `plainmissed`: the one-pass check
+  /// must accept no line that the full diagnosis warns of. For tests.
+  bool crosscheck = false;
+  std::vector<Warning> plainmissed;  ///< the first kWarningsKept of those
 };
 
 /// Takes the next piece of the input; `wp` is the record the statement
