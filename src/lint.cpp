@@ -1,6 +1,9 @@
 #include "lint.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -136,7 +139,11 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
     }
   }
   if (count != 4) {
-    c.faulttext = std::to_string(count) + (count == 1 ? " argument" : " arguments") + ", not 4";
+    if (count == 1 && trim(args[0]).empty()) {
+      c.fault = "no arguments";
+    } else {
+      c.faulttext = std::to_string(count) + (count == 1 ? " argument" : " arguments") + ", not 4";
+    }
     return false;
   }
   ++p;  // past ")"
@@ -230,6 +237,29 @@ bool isnearexact(std::string_view t) {
   return i == t.size() && decimals < sizeof kBelow / sizeof kBelow[0] && whole < kBelow[decimals];
 }
 
+// The number the C library reads from all of `tok`, in double precision,
+// or false when it does not read all of it: a plain decimal, or a
+// hexadecimal one, an infinity or a NaN.
+bool readwhole(std::string_view tok, double& value) {
+  const std::string t(tok);
+  char* end = nullptr;
+  value = std::strtod(t.c_str(), &end);
+  return !t.empty() && end == t.c_str() + t.size();
+}
+
+// True when `written` is `value`, a number spelt other than as a plain
+// decimal, rounded to one decimal; for an infinity or a NaN, when it reads
+// back as the same float.
+bool otherspellingrounds(double value, float read, const std::string& written) {
+  if (!std::isfinite(value)) return samebits(readfloat(written.data(), written.size()), read);
+  // The decimal expansion of a double is exact at this length for every
+  // value whose last binary places could make a tie of one decimal.
+  char exact[512];
+  const int n = std::snprintf(exact, sizeof exact, "%.160f", value);
+  return n > 0 && static_cast<std::size_t>(n) < sizeof exact &&
+         roundsto(std::string_view(exact, static_cast<std::size_t>(n)), written);
+}
+
 // Compares one coordinate as written with the value read: empty when they
 // agree, otherwise why not. `shifted` is set when a value other than the
 // written one was read.
@@ -239,6 +269,12 @@ std::string coordinatefault(std::string_view tok, float read, bool& shifted) {
   const std::string written(w, formatfloat(read, w));
   if (tok == written) return "";
   if (!isdecimal(tok)) {
+    double value = 0;
+    if (readwhole(tok, value) && samebits(readfloat(tok.data(), tok.size()), read)) {
+      // Another spelling of a number, such as 0x10 or infinity.
+      if (otherspellingrounds(value, read, written)) return "";
+      return "coordinate " + quoted(tok) + " is written as " + written;
+    }
     std::size_t i = !tok.empty() && (tok[0] == '+' || tok[0] == '-') ? 1 : 0;
     const bool prefix = i < tok.size() && ((tok[i] >= '0' && tok[i] <= '9') || tok[i] == '.');
     return "coordinate '" + quoted(tok) + (prefix ? "' is not read whole" : "' is not a number");

@@ -43,6 +43,9 @@ TEST(Warnings, IrregularStatements) {
        "tab inside the vector; written as SpawnWaypointNum('480.0 1.0 1.0', 0, 0, );"},
       {"\tSpawnWaypointNum('100 200', 2);",
        "2 arguments, not 4; written as SpawnWaypointNum('100.0 200.0 2.0', 0, 0, );"},
+      {"\tSpawnWaypointNum();", "no arguments; written as SpawnWaypointNum('0.0 0.0 0.0', 0, 0, );"},
+      {"\tSpawnWaypointNum('0x1p200 0 0', 1, 2, 0);",
+       "coordinate 0x1p200 is written as inf; written as SpawnWaypointNum('inf 0.0 0.0', 1, 2, 0);"},
       {"\tSpawnWaypointNum('1 2 3', 1, 2, 0, 5);",
        "5 arguments, not 4; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0,);"},
       {"\tSpawnWaypointNum('1 2', 1, 2, 0);",
@@ -110,7 +113,8 @@ TEST(Warnings, RegularStatementsGetNone) {
       "\t\tSpawnWaypointNum('1e2 +2.5E1 -.5', -1, +7, 0);",             // exponent and signed coordinates
       "\t\tSpawnWaypointNum('-1120.25 640 -88.5', 1, 12, CAMP|DUCK);",  // a tie, a flag expression
       "\t\tSpawnWaypointNum('0.15 24.05 -0.04', 1, 0, JUMP);",
-      "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);   ",  // trailing blanks
+      "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);   ",            // trailing blanks
+      "\t\tSpawnWaypointNum('0x10 -0x1.1p-4 inf', 1, 2, 0);",  // other spellings the C library reads whole
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
