@@ -8,6 +8,7 @@
 #include <string>
 
 #include "decimal.h"
+#include "dostext.h"
 #include "numbers.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "dostext.h"
 #include "numbers.h"
 
 namespace {

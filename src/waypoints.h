@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dostext.h"
 #include "shorttext.h"
+
+struct DosWriter;
 
 /// What the tool keeps of one waypoint statement.
 struct waypoints {
