@@ -32,17 +32,7 @@ for ends in dos unix; do
   fi
   PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c '8,20!traksort - 1 2>/dev/null' -c 'wq' "$file"
   if ! cmp "$file" "$expected"; then
-    # The warnings of --check in vim's quickfix list: the example's comment
-# between statements, on line 10.
-cp "$src/examples/e1m3.qc" "$work/e1m3.qc"
-(cd "$work" && PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c 'set makeprg=traksort\ --check\ %' \
-  -c 'silent make' -c 'call writefile(map(getqflist(), "v:val.lnum . \" \" . v:val.valid"), "qf.txt")' -c 'q!' e1m3.qc > /dev/null)
-if [ "$(cat "$work/qf.txt")" != "10 1" ]; then
-  echo "vimfilter: the quickfix list after :make is not the one warning on line 10:"
-  cat "$work/qf.txt"
-  exit 1
-fi
-echo "vimfilter: the block filtered in the file with $ends line ends differs:"
+    echo "vimfilter: the block filtered in the file with $ends line ends differs:"
     diff <(cat -A "$expected") <(cat -A "$file") || true
     exit 1
   fi
