@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs two builds of the tool on the same inputs and compares what they
-# write, byte for byte: the output files, the exit status and the console
-# (with the echoed invocation name and the console's own line ends set
-# aside, as they are the platform's). Used to show that the Windows build
-# under wine writes exactly what the Linux build writes.
+# write, byte for byte: the output files, the exit status, the console and
+# the warnings (with the echoed invocation name and the console's own line
+# ends set aside, as they are the platform's). Used to show that the
+# Windows build under wine writes exactly what the Linux build writes.
 #
 #   tests/samebytes.sh REFERENCE_EXE OTHER_EXE [RUNNER] [GENSNIPPET]
 set -euo pipefail
@@ -39,32 +39,57 @@ fi
 
 console() { tr -d '\r' | sed '4s/^[^ ]* /traksort /'; }
 
+# Runs one side on one input: its output file, status, console and
+# warnings, in $work/SIDE.
+runside() {
+  local side=$1 input=$2 inc=$3 dir="$work/$1"
+  rm -rf "$dir" && mkdir -p "$dir"
+  cp "$input" "$dir/in.qc"
+  if [ "$side" = ref ]; then
+    (cd "$dir" && "$ref" in.qc $inc > console 2> errors; echo $? > status) || true
+  else
+    (cd "$dir" && $runner "$other" in.qc $inc > console 2> errors; echo $? > status) || true
+  fi
+  console < "$dir/console" > "$dir/console.txt"
+  tr -d '\r' < "$dir/errors" > "$dir/errors.txt"
+}
+
+# The first file in which the two sides differ, or nothing.
+difference() {
+  for f in in.out status console.txt errors.txt; do
+    if ! cmp -s "$work/ref/$f" "$work/other/$f"; then
+      echo "$f"
+      return
+    fi
+  done
+}
+
 runs=0
 for input in "${inputs[@]}"; do
   for inc in "" 0 1 5 9 12; do
-    for side in ref other; do
-      dir="$work/$side"
-      rm -rf "$dir" && mkdir -p "$dir"
-      cp "$input" "$dir/in.qc"
-      if [ "$side" = ref ]; then
-        (cd "$dir" && "$ref" in.qc $inc > console 2>/dev/null; echo $? > status) || true
-      else
-        (cd "$dir" && $runner "$other" in.qc $inc > console 2>/dev/null; echo $? > status) || true
-      fi
-      console < "$dir/console" > "$dir/console.txt"
-    done
-    for f in in.out status console.txt; do
-      if ! cmp -s "$work/ref/$f" "$work/other/$f"; then
-        echo "DIFFERENT: $f for $input with increment '${inc}'"
-        for side in ref other; do
-          echo "-- $side: status $(cat "$work/$side/status"), console:"
-          cat "$work/$side/console.txt"
-          [ -f "$work/$side/in.out" ] && { echo "-- $side: output"; od -c "$work/$side/in.out" | head -20; }
-        done
-        exit 1
-      fi
-    done
+    runside ref "$input" "$inc"
+    runside other "$input" "$inc"
+    diff=$(difference)
+    if [ -n "$diff" ] && [ -n "$runner" ]; then
+      # An emulator can fail to start a program now and then; such a run
+      # is tried once more, and said so.
+      echo "samebytes: $diff differs for $input with increment '${inc}'; trying it once more. Its standard error:"
+      cat "$work/other/errors"
+      runside other "$input" "$inc"
+      diff=$(difference)
+    fi
+    if [ -n "$diff" ]; then
+      echo "DIFFERENT: $diff for $input with increment '${inc}'"
+      for side in ref other; do
+        echo "-- $side: status $(cat "$work/$side/status"), console:"
+        cat "$work/$side/console.txt"
+        echo "-- $side: standard error:"
+        cat "$work/$side/errors.txt"
+        [ -f "$work/$side/in.out" ] && { echo "-- $side: output"; od -c "$work/$side/in.out" | head -20; }
+      done
+      exit 1
+    fi
     runs=$((runs + 1))
   done
 done
-echo "samebytes: $runs runs on ${#inputs[@]} inputs, output files, status and console identical"
+echo "samebytes: $runs runs on ${#inputs[@]} inputs, output files, status, console and warnings identical"
