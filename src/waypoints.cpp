@@ -1,6 +1,7 @@
 #include "waypoints.h"
 
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "numbers.h"
@@ -63,6 +64,15 @@ void parsewayline(const char* line, std::size_t len, WP& wp) {
   wp.number = readint(tok, n);
   if (!cut(c, kBlankOrParen, tok, n)) return;
   wp.unknown.assign(tok, n);
+}
+
+std::size_t tablehint(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kSmall = 1 << 20;
+  constexpr std::uintmax_t kBytesPerRecord = 32;
+  if (bytes < kSmall) return 0;
+  const std::uintmax_t records = bytes / kBytesPerRecord;
+  const std::uintmax_t most = std::numeric_limits<std::size_t>::max() / sizeof(WP);
+  return static_cast<std::size_t>(records < most ? records : most);
 }
 
 void swappoints(WP& p1, WP& p2) {

@@ -26,6 +26,13 @@ using WP = waypoints;
 /// Room the table starts with; it grows beyond this as statements arrive.
 constexpr std::size_t MAXPOINTS = 256;
 
+/// Room worth reserving in the table for an input file of `bytes` bytes, so
+/// that a large table is not copied again and again as it grows: one record
+/// per 32 bytes, as a statement line is rarely shorter. It is a hint, not a
+/// bound: the table grows past it when it must. 0 below 1 MiB, where growing
+/// from MAXPOINTS costs next to nothing.
+std::size_t tablehint(std::uintmax_t bytes);
+
 /// The text every statement is recognised by and written with.
 constexpr char kMarker[] = "SpawnWaypointNum";
 
