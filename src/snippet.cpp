@@ -26,7 +26,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint)
 }
 
 void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc) {
-  sortpoints(wp.data(), wp.size());
-  writepoints(out, wp.data(), wp.size(), numinc);
+  const std::vector<std::uint32_t> order = orderpoints(wp.data(), wp.size());
+  writepoints(out, wp.data(), order.data(), order.size(), numinc);
   writetext(out, kTrailer);
 }

@@ -109,16 +109,16 @@ void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
   writetext(out, ");\n", 3);
 }
 
-}  // namespace
-
-void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
+// Writes the records at(0), at(1), ... at(numway-1).
+template <class At>
+void writeall(DosWriter& out, At at, std::size_t numway, int numinc) {
   bool teamcurrent = false;  // no team before the first record
   bool numseen = false;      // no number yet in the current team
   std::int32_t oldteam = 0;
   std::int32_t oldnum = 0;
   std::int64_t renum = 0;
   for (std::size_t i = 0; i < numway; ++i) {
-    const WP& p = wp[i];
+    const WP& p = at(i);
     if (numinc == 0) {
       renum = p.number;
     } else {
@@ -137,4 +137,32 @@ void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
     }
     writestatement(out, p, renum);
   }
+}
+
+}  // namespace
+
+void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
+  writeall(out, [wp](std::size_t i) -> const WP& { return wp[i]; }, numway, numinc);
+}
+
+void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {
+  // The records are read in an order of their own: each is asked for some
+  // records ahead, so that the cache misses overlap instead of following one
+  // another. A record may straddle two cache lines.
+  constexpr std::size_t kAhead = 12;
+  writeall(
+      out,
+      [wp, order, numway](std::size_t i) -> const WP& {
+#if defined(__GNUC__)
+        if (i + kAhead < numway) {
+          const char* ahead = reinterpret_cast<const char*>(&wp[order[i + kAhead]]);
+          __builtin_prefetch(ahead);
+          __builtin_prefetch(ahead + sizeof(WP) - 1);
+        }
+#else
+        (void)numway;
+#endif
+        return wp[order[i]];
+      },
+      numway, numinc);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "dostext.h"
 #include "shorttext.h"
@@ -50,10 +51,20 @@ void swappoints(WP& p1, WP& p2);
 /// std::bad_alloc when its working memory cannot be had.
 void sortpoints(WP* wp, std::size_t numway);
 
-/// The bytes of working memory sortpoints asks for on `numway` records.
+/// The arrangement sortpoints makes, without moving a record: the input
+/// positions of the first `numway` records in their sorted order. Throws
+/// std::bad_alloc when its working memory cannot be had.
+std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway);
+
+/// The bytes of the first request for working memory that orderpoints and
+/// sortpoints make on `numway` records.
 std::size_t sortscratchbytes(std::size_t numway);
 
 /// Writes the first `numway` records as canonical statements. With a
 /// `numinc` of 1 to 9 each team is renumbered from 0 in steps of `numinc`
 /// and preceded by an empty line. Errors are left in `out`.
 void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc);
+
+/// Writes as writepoints does the records wp[order[0]], wp[order[1]], ...,
+/// wp[order[numway-1]].
+void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc);

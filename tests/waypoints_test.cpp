@@ -104,10 +104,18 @@ TEST(ParseWayLine, StoresSinglePrecision) {
   EXPECT_EQ(p.z, 0.1f);
 }
 
-// What writepoints writes, with CR LF turned back into LF for reading.
+// What writepoints writes, with CR LF turned back into LF for reading. The
+// same records gathered through an order, from a table kept backwards, must
+// give the same bytes.
 std::string written(const std::vector<WP>& table, int numinc) {
   MemoryWriter w;
   writepoints(*w.out, table.data(), table.size(), numinc);
+  const std::vector<WP> backwards(table.rbegin(), table.rend());
+  std::vector<std::uint32_t> order;
+  for (std::size_t i = table.size(); i-- > 0;) order.push_back(static_cast<std::uint32_t>(i));
+  MemoryWriter g;
+  writepoints(*g.out, backwards.data(), order.data(), order.size(), numinc);
+  EXPECT_EQ(w.bytes(), g.bytes()) << "gathered through an order: " << difference(w.bytes(), g.bytes());
   return lfonly(w.bytes());
 }
 
