@@ -82,6 +82,44 @@ std::int32_t readint(const char* tok, std::size_t len) {
   return static_cast<std::int32_t>(v);
 }
 
+namespace {
+
+// "00" to "99", for writing two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The number of decimal digits of u.
+std::size_t digitcount(std::uint64_t u) {
+  std::size_t n = 1;
+  for (std::uint64_t bound = 10; u >= bound; bound *= 10) {
+    ++n;
+    if (n == 20) break;  // 10^20 does not fit: every value from 10^19 up has 20 digits
+  }
+  return n;
+}
+
+// Writes u in decimal into out; returns the length.
+std::size_t formatunsigned(std::uint64_t u, char* out) {
+  const std::size_t n = digitcount(u);
+  char* p = out + n;
+  while (u >= 100) {
+    const auto pair = static_cast<std::size_t>(u % 100);
+    u /= 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * pair, 2);
+  }
+  if (u >= 10) {
+    std::memcpy(p - 2, kPairs + 2 * u, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + u);
+  }
+  return n;
+}
+
+}  // namespace
+
 std::size_t formatfloat(float v, char* out) {
   // Fast path: v * 10 is exact in double (24 bits times 4 bits), so rounding
   // it to an integer, ties to even, is the rounding "%.1f" does on the exact
@@ -97,7 +135,7 @@ std::size_t formatfloat(float v, char* out) {
     auto units = static_cast<std::uint64_t>(shifted - kTwo52);
     std::size_t n = 0;
     if (std::signbit(v)) out[n++] = '-';
-    n += formatint(static_cast<std::int64_t>(units / 10), out + n);
+    n += formatunsigned(units / 10, out + n);
     out[n++] = '.';
     out[n++] = static_cast<char>('0' + units % 10);
     return n;
@@ -116,16 +154,9 @@ std::size_t formatfloat(float v, char* out) {
 }
 
 std::size_t formatint(std::int64_t v, char* out) {
-  char digits[24];
-  std::size_t n = 0;
-  // Work on the negative side so the lowest value needs no special case.
-  std::int64_t r = v < 0 ? v : -v;
-  do {
-    digits[n++] = static_cast<char>('0' - r % 10);
-    r /= 10;
-  } while (r != 0);
-  std::size_t len = 0;
-  if (v < 0) out[len++] = '-';
-  while (n > 0) out[len++] = digits[--n];
-  return len;
+  // The magnitude in unsigned arithmetic, so the lowest value needs no
+  // special case.
+  if (v >= 0) return formatunsigned(static_cast<std::uint64_t>(v), out);
+  out[0] = '-';
+  return 1 + formatunsigned(0 - static_cast<std::uint64_t>(v), out + 1);
 }

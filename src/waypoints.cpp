@@ -83,29 +83,50 @@ void swappoints(WP& p1, WP& p2) {
 
 namespace {
 
-// Appends one canonical statement line.
+// The text of a statement up to its first coordinate.
+constexpr char kStatementHead[] = "\t\tSpawnWaypointNum('";
+
+// The most a statement line with a last argument of kLastInline bytes takes,
+// its CR LF included.
+constexpr std::size_t kLastInline = 64;
+constexpr std::size_t kStatementMost =
+    (sizeof kStatementHead - 1) + 3 * kFloatTextMax + 2 + 3 + 2 * 21 + 2 * 2 + kLastInline + 4;
+
+// Appends one canonical statement line. It is formatted straight into the
+// writer's buffer, with the CR LF in place; a long last argument, or one
+// that holds a line end, goes through writetext.
 void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
-  char line[4 * kFloatTextMax + 64];
-  std::size_t n = 0;
-  auto put = [&](const char* s, std::size_t k) {
-    std::memcpy(line + n, s, k);
-    n += k;
+  static_assert(kStatementMost < kTextBuffer, "a statement fits in the buffer");
+  if (out.failed) return;
+  if (kTextBuffer - out.len < kStatementMost && !flushtext(out)) return;
+  const char* last = p.unknown.data();
+  const std::size_t lastlen = p.unknown.size();
+  const bool plain = lastlen <= kLastInline && std::memchr(last, '\n', lastlen) == nullptr;
+  char* const start = out.buf.get() + out.len;
+  char* d = start;
+  auto put = [&d](const char* s, std::size_t k) {
+    std::memcpy(d, s, k);
+    d += k;
   };
-  put("\t\t", 2);
-  put(kMarker, sizeof kMarker - 1);
-  put("('", 2);
-  n += formatfloat(p.x, line + n);
-  put(" ", 1);
-  n += formatfloat(p.y, line + n);
-  put(" ", 1);
-  n += formatfloat(p.z, line + n);
+  put(kStatementHead, sizeof kStatementHead - 1);
+  d += formatfloat(p.x, d);
+  *d++ = ' ';
+  d += formatfloat(p.y, d);
+  *d++ = ' ';
+  d += formatfloat(p.z, d);
   put("', ", 3);
-  n += formatint(p.team, line + n);
+  d += formatint(p.team, d);
   put(", ", 2);
-  n += formatint(number, line + n);
+  d += formatint(number, d);
   put(", ", 2);
-  writetext(out, line, n);
-  writetext(out, p.unknown.data(), p.unknown.size());
+  if (plain) {
+    put(last, lastlen);
+    put(");\r\n", 4);
+    out.len += static_cast<std::size_t>(d - start);
+    return;
+  }
+  out.len += static_cast<std::size_t>(d - start);
+  writetext(out, last, lastlen);
   writetext(out, ");\n", 3);
 }
 

@@ -104,10 +104,9 @@ TEST(ParseWayLine, StoresSinglePrecision) {
   EXPECT_EQ(p.z, 0.1f);
 }
 
-// What writepoints writes, with CR LF turned back into LF for reading. The
-// same records gathered through an order, from a table kept backwards, must
-// give the same bytes.
-std::string written(const std::vector<WP>& table, int numinc) {
+// What writepoints writes. The same records gathered through an order, from
+// a table kept backwards, must give the same bytes.
+std::string writtenbytes(const std::vector<WP>& table, int numinc) {
   MemoryWriter w;
   writepoints(*w.out, table.data(), table.size(), numinc);
   const std::vector<WP> backwards(table.rbegin(), table.rend());
@@ -116,8 +115,11 @@ std::string written(const std::vector<WP>& table, int numinc) {
   MemoryWriter g;
   writepoints(*g.out, backwards.data(), order.data(), order.size(), numinc);
   EXPECT_EQ(w.bytes(), g.bytes()) << "gathered through an order: " << difference(w.bytes(), g.bytes());
-  return lfonly(w.bytes());
+  return w.bytes();
 }
+
+// What writepoints writes, with CR LF turned back into LF for reading.
+std::string written(const std::vector<WP>& table, int numinc) { return lfonly(writtenbytes(table, numinc)); }
 
 std::string stmt(const std::string& args) { return "\t\tSpawnWaypointNum(" + args + ");\n"; }
 
@@ -141,8 +143,16 @@ TEST(WritePoints, CoordinatesRoundFromSinglePrecision) {
 }
 
 TEST(WritePoints, LastArgumentAsStored) {
-  const std::vector<WP> table = {record(1, 2, 3, 1, 2, "0;\n"), record(1, 2, 3, 1, 3, "LongerThanNine")};
-  EXPECT_EQ(written(table, 0), stmt("'1.0 2.0 3.0', 1, 2, 0;\n") + stmt("'1.0 2.0 3.0', 1, 3, LongerThanNine"));
+  // Up to 64 bytes without a line end go straight into the buffer, others
+  // through the line-end conversion.
+  const std::string at64(64, 'a'), past64(65, 'b'), longest = std::string(63, 'c') + "\n";
+  const std::vector<WP> table = {record(1, 2, 3, 1, 2, "0;\n"), record(1, 2, 3, 1, 3, "LongerThanNine"),
+                                 record(1, 2, 3, 1, 4, at64), record(1, 2, 3, 1, 5, past64),
+                                 record(1, 2, 3, 1, 6, longest)};
+  EXPECT_EQ(writtenbytes(table, 0),
+            crlf(stmt("'1.0 2.0 3.0', 1, 2, 0;\n") + stmt("'1.0 2.0 3.0', 1, 3, LongerThanNine") +
+                 stmt("'1.0 2.0 3.0', 1, 4, " + at64) + stmt("'1.0 2.0 3.0', 1, 5, " + past64) +
+                 stmt("'1.0 2.0 3.0', 1, 6, " + longest)));
 }
 
 std::vector<WP> keyed(const std::vector<std::pair<std::int32_t, std::int32_t>>& keys) {
