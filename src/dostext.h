@@ -24,8 +24,9 @@ struct DosReader {
   std::unique_ptr<char[]> buf;
   std::size_t pos = 0;  ///< next unread byte of buf
   std::size_t len = 0;  ///< bytes held in buf
-  bool ended = false;   ///< end of file or Ctrl-Z reached
-  bool failed = false;  ///< a read failed other than by reaching the end
+  std::size_t plain = 0;  ///< buf holds no carriage return or Ctrl-Z before this
+  bool ended = false;     ///< end of file or Ctrl-Z reached
+  bool failed = false;    ///< a read failed other than by reaching the end
 };
 
 /// Reads the next piece into `piece` (room for kPieceMax bytes): the text up
@@ -33,6 +34,13 @@ struct DosReader {
 /// carriage returns dropped. Returns its length; 0 at the end of the input
 /// or after a read error, which sets `in.failed`.
 std::size_t readpiece(DosReader& in, char* piece);
+
+/// Reads the next piece as readpiece does, without copying it when it lies
+/// whole in the reader's buffer. Returns where it is, in the reader's buffer
+/// (valid until the next read) or in `scratch` (room for kPieceMax bytes),
+/// and sets `n` to its length: 0 at the end of the input or after a read
+/// error.
+const char* nextpiece(DosReader& in, char* scratch, std::size_t& n);
 
 /// An open output file written through a buffer. The file stays the
 /// caller's to close.

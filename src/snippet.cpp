@@ -5,8 +5,11 @@
 bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint) {
   constexpr std::string_view marker(kMarker);
   bool wpfound = false;
-  char line[kPieceMax];
-  while (std::size_t n = readpiece(in, line)) {
+  char scratch[kPieceMax];
+  for (;;) {
+    std::size_t n = 0;
+    const char* line = nextpiece(in, scratch, n);
+    if (n == 0) break;
     const std::string_view piece(line, n);
     const WP* statement = nullptr;
     const std::size_t at = piece.find(marker);
