@@ -32,15 +32,10 @@ float strtofcopy(const char* tok, std::size_t len) {
 
 }  // namespace
 
-float readfloat(const char* tok, std::size_t len) {
-  // Fast path for plain decimals, [sign] digits [. digits], whose digits form
-  // an integer M of at most 2^24 with at most 10 digits after the point: M
-  // and 10^k are then exact floats, so one float division rounds M / 10^k
-  // correctly, exactly as strtof does. Anything else goes to strtof.
+const char* readplainfloat(const char* p, const char* end, float& v) {
+  // M and 10^k are exact floats, so one float division rounds M / 10^k
+  // correctly.
   static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const char* p = tok;
-  const char* end = tok + len;
-  while (p < end && iscspace(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   // m stays at most 2^24 before each step, so it never overflows.
@@ -49,33 +44,52 @@ float readfloat(const char* tok, std::size_t len) {
   int fraction = 0;
   for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
     m = m * 10 + static_cast<std::uint32_t>(*p - '0');
-    if (m > (1u << 24)) return strtofcopy(tok, len);
+    if (m > (1u << 24)) return nullptr;
   }
   if (p < end && *p == '.') {
     for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
       m = m * 10 + static_cast<std::uint32_t>(*p - '0');
-      if (m > (1u << 24) || ++fraction > 10) return strtofcopy(tok, len);
+      if (m > (1u << 24) || ++fraction > 10) return nullptr;
     }
   }
-  // No digits (inf, nan, a lone point), a hex prefix or an exponent: strtof.
-  if (digits == 0 || (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P'))) {
+  if (digits == 0) return nullptr;
+  const float f = static_cast<float>(m) / kPow10[fraction];
+  v = negative ? -f : f;
+  return p;
+}
+
+float readfloat(const char* tok, std::size_t len) {
+  // Fast path for plain decimals. Anything else goes to strtof: no digits
+  // (inf, nan, a lone point), too many digits, and a plain decimal that goes
+  // on as a hex number or with an exponent.
+  const char* p = tok;
+  const char* end = tok + len;
+  while (p < end && iscspace(*p)) ++p;
+  float v = 0.0f;
+  const char* stop = readplainfloat(p, end, v);
+  if (stop == nullptr ||
+      (stop < end && (*stop == 'e' || *stop == 'E' || *stop == 'x' || *stop == 'X' || *stop == 'p' || *stop == 'P'))) {
     return strtofcopy(tok, len);
   }
-  float v = static_cast<float>(m) / kPow10[fraction];
-  return negative ? -v : v;
+  return v;
 }
 
 std::int32_t readint(const char* tok, std::size_t len) {
-  std::size_t i = 0;
-  while (i < len && iscspace(tok[i])) ++i;
+  const char* stop = nullptr;
+  return readintprefix(tok, tok + len, stop);
+}
+
+std::int32_t readintprefix(const char* p, const char* end, const char*& stop) {
+  while (p < end && iscspace(*p)) ++p;
   bool negative = false;
-  if (i < len && (tok[i] == '+' || tok[i] == '-')) negative = tok[i++] == '-';
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   // Accumulate as a negative value so that the lowest bound fits exactly.
   constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
   std::int64_t v = 0;
-  for (; i < len && tok[i] >= '0' && tok[i] <= '9'; ++i) {
-    if (v > kLow * 2) v = v * 10 - (tok[i] - '0');  // stops growing once far past the bound
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    if (v > kLow * 2) v = v * 10 - (*p - '0');  // stops growing once far past the bound
   }
+  stop = p;
   if (!negative) v = -v;
   if (v < kLow) return std::numeric_limits<std::int32_t>::min();
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();

@@ -25,7 +25,6 @@ bool isdelim(char c, Delims d) { return c == d.a || c == d.b; }
 
 constexpr Delims kQuote{'\'', '\''};
 constexpr Delims kBlank{' ', ' '};
-constexpr Delims kComma{',', ','};
 constexpr Delims kBlankOrParen{' ', ')'};
 
 // Returns false when no token is left; `tok` and `len` then stay untouched.
@@ -33,10 +32,57 @@ bool cut(Cutter& c, Delims delims, const char*& tok, std::size_t& len) {
   while (c.p < c.end && isdelim(*c.p, delims)) ++c.p;
   if (c.p == c.end) return false;
   const char* start = c.p;
-  while (c.p < c.end && !isdelim(*c.p, delims)) ++c.p;
+  if (delims.a == delims.b) {
+    const void* at = std::memchr(c.p, delims.a, static_cast<std::size_t>(c.end - c.p));
+    c.p = at != nullptr ? static_cast<const char*>(at) : c.end;
+  } else {
+    while (c.p < c.end && !isdelim(*c.p, delims)) ++c.p;
+  }
   tok = start;
   len = static_cast<std::size_t>(c.p - start);
   if (c.p < c.end) ++c.p;  // resume behind the delimiter that ended the token
+  return true;
+}
+
+// Cuts the next token and reads it as "%f" does, into `v`. A plain decimal
+// that the delimiter ends is read as the token is cut, in one pass; any
+// other token is cut first and then read. Returns false, leaving `v`, when
+// no token is left.
+bool cutfloat(Cutter& c, Delims delims, float& v) {
+  while (c.p < c.end && isdelim(*c.p, delims)) ++c.p;
+  if (c.p == c.end) return false;
+  // A token that starts with a plain decimal starts with no white space for
+  // readfloat to skip, and when the delimiter follows the decimal, the token
+  // is the decimal.
+  float plain = 0.0f;
+  const char* stop = readplainfloat(c.p, c.end, plain);
+  if (stop != nullptr && (stop == c.end || isdelim(*stop, delims))) {
+    v = plain;
+    c.p = stop == c.end ? stop : stop + 1;
+    return true;
+  }
+  const char* tok = nullptr;
+  std::size_t n = 0;
+  cut(c, delims, tok, n);
+  v = readfloat(tok, n);
+  return true;
+}
+
+// Cuts the next token at a single delimiter and reads it as "%d" does, into
+// `v`, in one pass: the white space, sign and digits that readint takes hold
+// no delimiter, so they lie inside the token. Returns false, leaving `v`,
+// when no token is left.
+bool cutint(Cutter& c, char delim, std::int32_t& v) {
+  while (c.p < c.end && *c.p == delim) ++c.p;
+  if (c.p == c.end) return false;
+  const char* stop = nullptr;
+  v = readintprefix(c.p, c.end, stop);
+  if (stop < c.end && *stop == delim) {
+    c.p = stop + 1;
+  } else {
+    const void* at = std::memchr(stop, delim, static_cast<std::size_t>(c.end - stop));
+    c.p = at != nullptr ? static_cast<const char*>(at) + 1 : c.end;
+  }
   return true;
 }
 
@@ -52,16 +98,11 @@ void parsewayline(const char* line, std::size_t len, WP& wp) {
   const char* tok = nullptr;
   std::size_t n = 0;
   if (!cut(c, kQuote, tok, n)) return;  // indent, marker and parenthesis
-  if (!cut(c, kBlank, tok, n)) return;
-  wp.x = readfloat(tok, n);
-  if (!cut(c, kBlank, tok, n)) return;
-  wp.y = readfloat(tok, n);
-  if (!cut(c, kQuote, tok, n)) return;
-  wp.z = readfloat(tok, n);
-  if (!cut(c, kComma, tok, n)) return;
-  wp.team = readint(tok, n);
-  if (!cut(c, kComma, tok, n)) return;
-  wp.number = readint(tok, n);
+  if (!cutfloat(c, kBlank, wp.x)) return;
+  if (!cutfloat(c, kBlank, wp.y)) return;
+  if (!cutfloat(c, kQuote, wp.z)) return;
+  if (!cutint(c, ',', wp.team)) return;
+  if (!cutint(c, ',', wp.number)) return;
   if (!cut(c, kBlankOrParen, tok, n)) return;
   wp.unknown.assign(tok, n);
 }

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -94,6 +98,73 @@ TEST(ParseWayLine, ReadsTheSevenCuts) {
     EXPECT_EQ(p.team, c.team);
     EXPECT_EQ(p.number, c.number);
     EXPECT_EQ(lastarg(p), c.last);
+  }
+}
+
+// The statement reader as the C library would be used for it: strtok with
+// each cut's delimiters on a terminated copy, strtof for the coordinates and
+// strtoll held at the 32-bit bounds for team and number.
+WP referenceparse(std::string line) {
+  WP p;
+  line.resize(std::strlen(line.c_str()));  // a NUL ends the text
+  std::vector<char> text(line.begin(), line.end());
+  text.push_back('\0');
+  auto number = [](const char* tok) {
+    char* end = nullptr;
+    float v = std::strtof(tok, &end);
+    return end == tok ? 0.0f : v;
+  };
+  auto integer = [](const char* tok) {
+    const char* q = tok;
+    while (*q == ' ' || (*q >= '\t' && *q <= '\r')) ++q;
+    if (*q == '+' || *q == '-') ++q;
+    if (*q < '0' || *q > '9') return std::int32_t{0};
+    long long v = std::strtoll(tok, nullptr, 10);
+    return static_cast<std::int32_t>(std::max<long long>(kMin, std::min<long long>(kMax, v)));
+  };
+  if (std::strtok(text.data(), "'") == nullptr) return p;
+  const char* tok = std::strtok(nullptr, " ");
+  if (tok == nullptr) return p;
+  p.x = number(tok);
+  if ((tok = std::strtok(nullptr, " ")) == nullptr) return p;
+  p.y = number(tok);
+  if ((tok = std::strtok(nullptr, "'")) == nullptr) return p;
+  p.z = number(tok);
+  if ((tok = std::strtok(nullptr, ",")) == nullptr) return p;
+  p.team = integer(tok);
+  if ((tok = std::strtok(nullptr, ",")) == nullptr) return p;
+  p.number = integer(tok);
+  if ((tok = std::strtok(nullptr, " )")) == nullptr) return p;
+  p.unknown.assign(tok, std::strlen(tok));
+  return p;
+}
+
+TEST(ParseWayLine, ReadsAsStrtokAndStrtofDo) {
+  // Statements put together from pieces that each cut and each number
+  // reader treat in their own way: signs, points, exponents, hex, too many
+  // digits, white space and delimiters doubled or missing, NUL bytes.
+  const std::vector<std::string> numbers = {"1",     "-200.5", "+3.25", "0.05",     "16777216", "16777217", "1e5",
+                                            "2.5e-", "0x1p3",  ".5",    "5.",       "-",        "inf",      "-nan",
+                                            "1O0",   "",       "\t7",   "1.00000000001", "-0",   "3.4e39", "7x"};
+  const std::vector<std::string> gaps = {" ", "  ", "", "'", " '", "\t", ",", "\0"};
+  const std::vector<std::string> ints = {"1", " 7", "-2", "2147483648", "-2147483649", "99999999999", "x", "", " +3 ", "7x"};
+  const std::vector<std::string> lasts = {"0", "CAMP|DUCK", "0)", "", "1 2", "abcdefghijklmnopq", "0;\n"};
+  std::mt19937 rng(99);
+  auto pick = [&rng](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string line = std::string(rng() % 3 == 0 ? "  " : "\t\t") + "SpawnWaypointNum('" + pick(numbers) + pick(gaps) +
+                       pick(numbers) + pick(gaps) + pick(numbers) + (rng() % 4 == 0 ? pick(gaps) : "") + "'," +
+                       pick(ints) + "," + pick(ints) + ", " + pick(lasts) + (rng() % 2 == 0 ? ");\n" : ")");
+    SCOPED_TRACE(escaped(line));
+    const WP want = referenceparse(line);
+    const WP got = parsed(line);
+    EXPECT_EQ(std::memcmp(&got.x, &want.x, sizeof want.x), 0) << got.x << " " << want.x;
+    EXPECT_EQ(std::memcmp(&got.y, &want.y, sizeof want.y), 0) << got.y << " " << want.y;
+    EXPECT_EQ(std::memcmp(&got.z, &want.z, sizeof want.z), 0) << got.z << " " << want.z;
+    EXPECT_EQ(got.team, want.team);
+    EXPECT_EQ(got.number, want.number);
+    EXPECT_EQ(lastarg(got), lastarg(want));
+    if (HasFailure()) break;
   }
 }
 
