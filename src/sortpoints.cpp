@@ -222,8 +222,15 @@ void ordergroup(const Index* member, Index m, Index n, const PositionSet& lower,
 // ascending order), in the exchange sort's order, then counts its members
 // among the lower records of the groups that follow.
 void placegroup(Index* order, Index g, Index e, Index n, PositionSet& lower, std::vector<Index>& scratch) {
+  // All the lower records are in the set, g of them. When they all lie
+  // before the second member (rotating B = [P] alone changes nothing),
+  // nothing rotates B and the group keeps its input order. A pair, B = [P]
+  // and then [P, Q] rotated by the lower records after Q, is exchanged when
+  // there is an odd number of those.
   const Index m = e - g;
-  if (m > 1) {
+  if (m == 2) {
+    if ((g - setrank(lower, order[g + 1])) % 2 == 1) std::swap(order[g], order[g + 1]);
+  } else if (m > 2 && setrank(lower, order[g + 1]) != g) {
     if (scratch.size() < 3 * std::size_t{m} + 1) scratch.resize(3 * std::size_t{m} + 1);
     Index* ins = scratch.data();
     ordergroup(order + g, m, n, lower, ins, ins + m, ins + 2 * m + 1, order + g);
