@@ -22,8 +22,8 @@ struct DosReader {
   explicit DosReader(std::FILE* file) : fp(file), buf(new char[kTextBuffer]) {}
   std::FILE* fp;
   std::unique_ptr<char[]> buf;
-  std::size_t pos = 0;  ///< next unread byte of buf
-  std::size_t len = 0;  ///< bytes held in buf
+  std::size_t pos = 0;    ///< next unread byte of buf
+  std::size_t len = 0;    ///< bytes held in buf
   std::size_t plain = 0;  ///< buf holds no carriage return or Ctrl-Z before this
   bool ended = false;     ///< end of file or Ctrl-Z reached
   bool failed = false;    ///< a read failed other than by reaching the end

@@ -183,8 +183,8 @@ void radixsort(std::vector<Keyed>& keyed, std::vector<Keyed>& tmp) {
 // be `member` itself. `lower` holds the positions of all records with a
 // smaller key; `ins`, `slots` and `copy` are scratch of m, m+1 and m
 // entries.
-void ordergroup(const Index* member, Index m, Index n, const PositionSet& lower, Index* ins, Index* slots,
-                Index* copy, Index* result) {
+void ordergroup(const Index* member, Index m, Index n, const PositionSet& lower, Index* ins, Index* slots, Index* copy,
+                Index* result) {
   std::copy(member, member + m, copy);
   // Where each member is inserted into the cycle, and where the head ends.
   // A member is no lower record, so the lower records up to the next member
@@ -233,14 +233,14 @@ void placegroup(Index* order, Index g, Index e, Index n, PositionSet& lower, std
   } else if (m > 2 && setrank(lower, order[g + 1]) != g) {
     if (scratch.size() < 3 * std::size_t{m} + 1) scratch.resize(3 * std::size_t{m} + 1);
     Index* ins = scratch.data();
-    ordergroup(order + g, m, n, lower, ins, ins + m, ins + 2 * m + 1, order + g);
+    ordergroup(order + g, m, n, lower, ins, ins + m, ins + 2 * std::size_t{m} + 1, order + g);
   }
   for (Index k = g; k < e; ++k) setadd(lower, order[k]);
 }
 
 // The span of the biased teams and numbers of a table.
 struct Spread {
-  std::uint32_t team = 0, number = 0;   // the lowest values
+  std::uint32_t team = 0, number = 0;    // the lowest values
   std::uint64_t teams = 1, numbers = 1;  // how many values each spans
 };
 

@@ -127,11 +127,13 @@ namespace {
 // The text of a statement up to its first coordinate.
 constexpr char kStatementHead[] = "\t\tSpawnWaypointNum('";
 
-// The most a statement line with a last argument of kLastInline bytes takes,
-// its CR LF included.
+// The most a statement line takes with a last argument of at most
+// kLastInline bytes: the head, three coordinates with the two blanks between
+// them, "', ", the team, ", ", the number, ", ", the last argument, ");" and
+// CR LF.
 constexpr std::size_t kLastInline = 64;
 constexpr std::size_t kStatementMost =
-    (sizeof kStatementHead - 1) + 3 * kFloatTextMax + 2 + 3 + 2 * 21 + 2 * 2 + kLastInline + 4;
+    (sizeof kStatementHead - 1) + 3 * kFloatTextMax + 2 + 3 + 21 + 2 + 21 + 2 + kLastInline + 4;
 
 // Appends one canonical statement line. It is formatted straight into the
 // writer's buffer, with the CR LF in place; a long last argument, or one
@@ -204,7 +206,8 @@ void writeall(DosWriter& out, At at, std::size_t numway, int numinc) {
 }  // namespace
 
 void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
-  writeall(out, [wp](std::size_t i) -> const WP& { return wp[i]; }, numway, numinc);
+  writeall(
+      out, [wp](std::size_t i) -> const WP& { return wp[i]; }, numway, numinc);
 }
 
 void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {

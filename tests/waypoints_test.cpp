@@ -143,11 +143,12 @@ TEST(ParseWayLine, ReadsAsStrtokAndStrtofDo) {
   // Statements put together from pieces that each cut and each number
   // reader treat in their own way: signs, points, exponents, hex, too many
   // digits, white space and delimiters doubled or missing, NUL bytes.
-  const std::vector<std::string> numbers = {"1",     "-200.5", "+3.25", "0.05",     "16777216", "16777217", "1e5",
-                                            "2.5e-", "0x1p3",  ".5",    "5.",       "-",        "inf",      "-nan",
-                                            "1O0",   "",       "\t7",   "1.00000000001", "-0",   "3.4e39", "7x"};
-  const std::vector<std::string> gaps = {" ", "  ", "", "'", " '", "\t", ",", "\0"};
-  const std::vector<std::string> ints = {"1", " 7", "-2", "2147483648", "-2147483649", "99999999999", "x", "", " +3 ", "7x"};
+  const std::vector<std::string> numbers = {
+      "1", "-200.5", "+3.25", "0.05", "16777216", "16777217", "1e5",           "2.5e-", "0x1p3",  ".5", "5.",
+      "-", "inf",    "-nan",  "1O0",  "",         "\t7",      "1.00000000001", "-0",    "3.4e39", "7x"};
+  const std::vector<std::string> gaps = {" ", "  ", "", "'", " '", "\t", ",", "\0"s};
+  const std::vector<std::string> ints = {"1",           " 7", "-2", "2147483648", "-2147483649",
+                                         "99999999999", "x",  "",   " +3 ",       "7x"};
   const std::vector<std::string> lasts = {"0", "CAMP|DUCK", "0)", "", "1 2", "abcdefghijklmnopq", "0;\n"};
   std::mt19937 rng(99);
   auto pick = [&rng](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
