@@ -109,6 +109,20 @@ void BM_Write(benchmark::State& state) {
   std::fclose(out);
 }
 
+// The same on one thread.
+void BM_WriteOneThread(benchmark::State& state) {
+  std::vector<WP> wp = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
+  const std::vector<std::uint32_t> order = orderpoints(wp.data(), wp.size());
+  std::FILE* out = std::fopen("/dev/null", "wb");
+  DosWriter writer(out);
+  for (auto _ : state) {
+    writepoints(writer, wp.data(), order.data(), order.size(), 1, WriteSplit{1, 8192});
+    flushtext(writer);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::fclose(out);
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   for (long n : {256L, 10000L, 100000L, 1000000L}) {
     for (long kind = 0; kind < 3; ++kind) b->Args({n, kind});
@@ -120,7 +134,8 @@ BENCHMARK(BM_Read)->Apply(sizes);
 BENCHMARK(BM_ReadWarned)->Apply(sizes);
 BENCHMARK(BM_Order)->Apply(sizes);
 BENCHMARK(BM_Sort)->Apply(sizes);
-BENCHMARK(BM_Write)->Apply(sizes);
+BENCHMARK(BM_Write)->Apply(sizes)->UseRealTime();  // its threads do the work
+BENCHMARK(BM_WriteOneThread)->Apply(sizes);
 
 }  // namespace
 

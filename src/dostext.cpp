@@ -147,7 +147,29 @@ void writetext(DosWriter& out, const char* text, std::size_t len) {
 
 void writetext(DosWriter& out, const char* text) { writetext(out, text, std::strlen(text)); }
 
+void writebytes(DosWriter& out, const char* bytes, std::size_t len) {
+  if (out.failed) return;
+  if (len <= kTextBuffer - out.len) {
+    if (len > 0) std::memcpy(out.buf.get() + out.len, bytes, len);
+    out.len += len;
+    return;
+  }
+  // Too much for the buffer: what it holds goes first, then the bytes.
+  if (!flushtext(out) || len == 0) return;
+  if (out.text != nullptr) {
+    out.text->append(bytes, len);
+  } else if (std::fwrite(bytes, 1, len, out.fp) != len) {
+    out.failed = true;
+  }
+}
+
 bool flushtext(DosWriter& out) {
+  if (out.text != nullptr) {
+    // Into memory: std::bad_alloc when it cannot grow.
+    out.text->append(out.buf.get(), out.len);
+    out.len = 0;
+    return true;
+  }
   if (!out.failed && out.len > 0) {
     if (std::fwrite(out.buf.get(), 1, out.len, out.fp) != out.len) out.failed = true;
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 /// Standard input, read as bytes on every platform.
 std::FILE* standardinput();
@@ -47,7 +48,10 @@ const char* nextpiece(DosReader& in, char* scratch, std::size_t& n);
 struct DosWriter {
   /// Throws std::bad_alloc when its buffer cannot be had.
   explicit DosWriter(std::FILE* file) : fp(file), buf(new char[kTextBuffer]) {}
+  /// A writer into memory: what it flushes is appended to `text`.
+  DosWriter(std::FILE* file, std::string* text) : fp(file), text(text), buf(new char[kTextBuffer]) {}
   std::FILE* fp;
+  std::string* text = nullptr;  ///< where the bytes go instead of fp, when not null
   std::unique_ptr<char[]> buf;
   std::size_t len = 0;  ///< bytes waiting in buf
   bool failed = false;  ///< some write failed; later writes are dropped
@@ -58,6 +62,9 @@ void writetext(DosWriter& out, const char* text, std::size_t len);
 
 /// Writes a terminated string as text.
 void writetext(DosWriter& out, const char* text);
+
+/// Writes `len` bytes as they are, line ends included.
+void writebytes(DosWriter& out, const char* bytes, std::size_t len);
 
 /// Hands everything buffered to the file. Returns false if any write failed.
 bool flushtext(DosWriter& out);

@@ -1,7 +1,14 @@
 #include "waypoints.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "numbers.h"
@@ -173,61 +180,246 @@ void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
   writetext(out, ");\n", 3);
 }
 
-// Writes the records at(0), at(1), ... at(numway-1).
-template <class At>
-void writeall(DosWriter& out, At at, std::size_t numway, int numinc) {
+// Where the renumbering stands between two records.
+struct Renumbering {
   bool teamcurrent = false;  // no team before the first record
   bool numseen = false;      // no number yet in the current team
   std::int32_t oldteam = 0;
   std::int32_t oldnum = 0;
-  std::int64_t renum = 0;
-  for (std::size_t i = 0; i < numway; ++i) {
-    const WP& p = at(i);
-    if (numinc == 0) {
-      renum = p.number;
-    } else {
-      if (!teamcurrent || p.team != oldteam) {
-        writetext(out, "\n", 1);
-        teamcurrent = true;
-        oldteam = p.team;
-        numseen = false;
-        renum = -numinc;
-      }
-      if (!numseen || p.number != oldnum) {
-        numseen = true;
-        oldnum = p.number;
-        renum += numinc;
-      }
-    }
-    writestatement(out, p, renum);
+  std::int64_t renum = 0;  // the number the last record was written with
+};
+
+// Takes the next record into the renumbering; true when it begins a team,
+// which renumbering puts after an empty line.
+bool renumber(Renumbering& r, const WP& p, int numinc) {
+  if (numinc == 0) {
+    r.renum = p.number;
+    return false;
   }
+  bool begins = false;
+  if (!r.teamcurrent || p.team != r.oldteam) {
+    begins = true;
+    r.teamcurrent = true;
+    r.oldteam = p.team;
+    r.numseen = false;
+    r.renum = -numinc;
+  }
+  if (!r.numseen || p.number != r.oldnum) {
+    r.numseen = true;
+    r.oldnum = p.number;
+    r.renum += numinc;
+  }
+  return begins;
+}
+
+// Writes the records at(begin) .. at(end-1), going on from `r`.
+template <class At>
+void writerange(DosWriter& out, At at, std::size_t begin, std::size_t end, int numinc, Renumbering& r) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const WP& p = at(i);
+    if (renumber(r, p, numinc)) writetext(out, "\n", 1);
+    writestatement(out, p, r.renum);
+  }
+}
+
+// Reads the records through the order, each asked for some records ahead,
+// so that the cache misses overlap instead of following one another. A
+// record may straddle two cache lines.
+struct Gather {
+  const WP* wp;
+  const std::uint32_t* order;
+  std::size_t numway;
+  const WP& operator()(std::size_t i) const {
+    constexpr std::size_t kAhead = 12;
+#if defined(__GNUC__)
+    if (i + kAhead < numway) {
+      const char* ahead = reinterpret_cast<const char*>(&wp[order[i + kAhead]]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(WP) - 1);
+    }
+#endif
+    return wp[order[i]];
+  }
+};
+
+// What a block of records does to the renumbering, found from a fresh
+// start: the renumbering after it, and what decides whether it goes on from
+// the block before.
+struct BlockEffect {
+  Renumbering after;      // from a fresh start
+  std::int32_t team = 0;  // of its first record
+  std::int32_t number = 0;
+  bool split = false;  // a second team begins inside it
+};
+
+BlockEffect effectof(const Gather& at, std::size_t begin, std::size_t end, int numinc) {
+  BlockEffect e;
+  e.team = at(begin).team;
+  e.number = at(begin).number;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (renumber(e.after, at(i), numinc) && i > begin) e.split = true;
+  }
+  return e;
+}
+
+// The renumbering after a block, from the renumbering before it. When the
+// block's first record goes on with the team before, its first team runs on
+// from there: renumbering from a fresh start gave that record 0, so the
+// numbers of that team differ by what the record gets here.
+Renumbering goon(const Renumbering& before, const BlockEffect& e, int numinc) {
+  Renumbering r = e.after;
+  if (numinc != 0 && before.teamcurrent && before.oldteam == e.team && !e.split) {
+    r.renum += before.renum + (e.number != before.oldnum ? numinc : 0);
+  }
+  return r;
+}
+
+// Runs work(t) for every t below `threads`: on threads of their own where
+// they can be had, on this one otherwise.
+template <class Work>
+void runeach(unsigned threads, const Work& work) {
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  std::vector<unsigned> left;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      left.push_back(t);
+    }
+  }
+  work(0);
+  for (unsigned t : left) work(t);
+  for (std::thread& th : pool) th.join();
+}
+
+// Formats blocks of records on several threads, each into its own text,
+// and writes the texts in order: the bytes are those of one thread.
+void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSplit& split) {
+  const std::size_t numway = at.numway;
+  const std::size_t block = split.block;
+  const std::size_t blocks = (numway + block - 1) / block;
+  const unsigned threads = split.threads;
+  auto range = [&](std::size_t b) { return std::pair{b * block, std::min(numway, (b + 1) * block)}; };
+
+  // Where the renumbering stands at the start of every block.
+  std::vector<Renumbering> start(blocks);
+  if (numinc != 0) {
+    std::vector<BlockEffect> effects(blocks);
+    runeach(threads, [&](unsigned t) {
+      for (std::size_t b = t; b < blocks; b += threads) {
+        auto [begin, end] = range(b);
+        effects[b] = effectof(at, begin, end, numinc);
+      }
+    });
+    for (std::size_t b = 1; b < blocks; ++b) start[b] = goon(start[b - 1], effects[b - 1], numinc);
+  }
+
+  // The texts, a few blocks ahead of the writing at most, so that little
+  // memory is held.
+  const std::size_t window = 2 * std::size_t{threads};
+  std::vector<std::string> texts(window);
+  std::vector<bool> done(window, false);
+  std::mutex lock;
+  std::condition_variable ready;    // a block has been formatted
+  std::condition_variable written;  // a text has been written and is free
+  std::size_t next = 0;             // the next block to format
+  std::size_t wrote = 0;            // the blocks written so far
+  bool nomemory = false;
+  auto format = [&] {
+    for (;;) {
+      std::size_t b = 0;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        written.wait(hold, [&] { return next >= blocks || nomemory || next < wrote + window; });
+        if (next >= blocks || nomemory) return;
+        b = next++;
+      }
+      std::string text;
+      bool failed = false;
+      try {
+        DosWriter mem(nullptr, &text);
+        Renumbering r = start[b];
+        auto [begin, end] = range(b);
+        writerange(mem, at, begin, end, numinc, r);
+        flushtext(mem);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      std::lock_guard<std::mutex> hold(lock);
+      if (failed) nomemory = true;
+      texts[b % window].swap(text);
+      done[b % window] = true;
+      ready.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) {
+    try {
+      pool.emplace_back(format);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (pool.empty()) {  // no thread to be had: all on this one
+    Renumbering r;
+    writerange(out, at, 0, numway, numinc, r);
+    return;
+  }
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::string text;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      ready.wait(hold, [&] { return done[b % window] || nomemory; });
+      if (nomemory) break;
+      text.swap(texts[b % window]);
+      done[b % window] = false;
+    }
+    writebytes(out, text.data(), text.size());
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      wrote = b + 1;
+    }
+    written.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    next = blocks;
+  }
+  written.notify_all();
+  for (std::thread& th : pool) th.join();
+  if (nomemory) throw std::bad_alloc();
 }
 
 }  // namespace
 
 void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
-  writeall(
-      out, [wp](std::size_t i) -> const WP& { return wp[i]; }, numway, numinc);
+  Renumbering r;
+  writerange(
+      out, [wp](std::size_t i) -> const WP& { return wp[i]; }, 0, numway, numinc, r);
+}
+
+WriteSplit writesplit(std::size_t numway) {
+  constexpr std::size_t kParallelFrom = 1 << 16;
+  constexpr unsigned kMostThreads = 4;
+  unsigned threads = std::thread::hardware_concurrency();
+  if (threads > kMostThreads) threads = kMostThreads;
+  if (numway < kParallelFrom || threads < 2) threads = 1;
+  return WriteSplit{threads, 8192};
 }
 
 void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {
-  // The records are read in an order of their own: each is asked for some
-  // records ahead, so that the cache misses overlap instead of following one
-  // another. A record may straddle two cache lines.
-  constexpr std::size_t kAhead = 12;
-  writeall(
-      out,
-      [wp, order, numway](std::size_t i) -> const WP& {
-#if defined(__GNUC__)
-        if (i + kAhead < numway) {
-          const char* ahead = reinterpret_cast<const char*>(&wp[order[i + kAhead]]);
-          __builtin_prefetch(ahead);
-          __builtin_prefetch(ahead + sizeof(WP) - 1);
-        }
-#else
-        (void)numway;
-#endif
-        return wp[order[i]];
-      },
-      numway, numinc);
+  writepoints(out, wp, order, numway, numinc, writesplit(numway));
+}
+
+void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                 const WriteSplit& split) {
+  const Gather at{wp, order, numway};
+  if (split.threads < 2 || split.block == 0 || numway <= split.block) {
+    Renumbering r;
+    writerange(out, at, 0, numway, numinc, r);
+    return;
+  }
+  writeparallel(out, at, numinc, split);
 }

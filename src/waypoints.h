@@ -66,5 +66,22 @@ std::size_t sortscratchbytes(std::size_t numway);
 void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc);
 
 /// Writes as writepoints does the records wp[order[0]], wp[order[1]], ...,
-/// wp[order[numway-1]].
+/// wp[order[numway-1]], formatted on writesplit(numway) threads. Throws
+/// std::bad_alloc when memory for the formatted text cannot be had.
 void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc);
+
+/// How the formatting is shared out: blocks of `block` records formatted on
+/// `threads` threads (one: no thread is started). The bytes written are the
+/// same for every split.
+struct WriteSplit {
+  unsigned threads = 1;
+  std::size_t block = 8192;
+};
+
+/// The split for `numway` records: one thread for a small table, else up to
+/// four, as many as the machine runs at once.
+WriteSplit writesplit(std::size_t numway);
+
+/// writepoints through an order with a given split.
+void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                 const WriteSplit& split);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -269,6 +270,51 @@ TEST(WritePoints, Renumbering) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(written(keyed(c.in), c.numinc), lines(c.out, c.numinc != 0));
   }
+}
+
+TEST(WritePoints, TheSameBytesOnAnyNumberOfThreads) {
+  // Blocks of every size against runs of teams and of numbers of every
+  // length, so that runs begin, go on and end at block boundaries.
+  std::mt19937 rng(5);
+  std::vector<WP> table;
+  for (std::int32_t team = -1; team < 6; ++team) {
+    std::size_t numbers = 1 + rng() % 9;
+    for (std::size_t k = 0; k < numbers; ++k) {
+      std::size_t copies = 1 + rng() % (team == 2 ? 40 : 4);
+      for (std::size_t c = 0; c < copies; ++c) {
+        table.push_back(record(static_cast<float>(table.size()) / 4, -1.5f, 2, team, static_cast<std::int32_t>(k * 3),
+                               std::to_string(table.size())));
+      }
+    }
+  }
+  // Gathered from a shuffled copy of the table.
+  std::vector<std::uint32_t> place(table.size());
+  for (std::size_t i = 0; i < place.size(); ++i) place[i] = static_cast<std::uint32_t>(i);
+  std::shuffle(place.begin(), place.end(), rng);
+  std::vector<WP> shuffled(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) shuffled[place[i]] = table[i];
+  for (int numinc : {0, 1, 3}) {
+    const std::string want = writtenbytes(table, numinc);
+    for (unsigned threads : {1u, 2u, 3u, 5u}) {
+      for (std::size_t block :
+           {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{64}, std::size_t{100000}}) {
+        SCOPED_TRACE("increment " + std::to_string(numinc) + ", " + std::to_string(threads) + " threads, blocks of " +
+                     std::to_string(block));
+        MemoryWriter w;
+        writepoints(*w.out, shuffled.data(), place.data(), place.size(), numinc, WriteSplit{threads, block});
+        const std::string got = w.bytes();
+        ASSERT_EQ(got, want) << difference(want, got);
+      }
+    }
+  }
+}
+
+TEST(WritePoints, OneThreadForASmallTable) {
+  EXPECT_EQ(writesplit(0).threads, 1u);
+  EXPECT_EQ(writesplit(256).threads, 1u);
+  EXPECT_EQ(writesplit(10000).threads, 1u);
+  EXPECT_LE(writesplit(1000000).threads, 4u);
+  EXPECT_GE(writesplit(1000000).threads, 1u);
 }
 
 TEST(WritePoints, NothingForAnEmptyTable) {
