@@ -116,7 +116,7 @@ void BM_WriteOneThread(benchmark::State& state) {
   std::FILE* out = std::fopen("/dev/null", "wb");
   DosWriter writer(out);
   for (auto _ : state) {
-    writepoints(writer, wp.data(), order.data(), order.size(), 1, WriteSplit{1, 8192});
+    writepoints(writer, wp.data(), order.data(), order.size(), 1, WriteSplit{1, 4096});
     flushtext(writer);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

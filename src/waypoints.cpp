@@ -317,7 +317,7 @@ void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSpli
 
   // The texts, a few blocks ahead of the writing at most, so that little
   // memory is held.
-  const std::size_t window = 2 * std::size_t{threads};
+  const std::size_t window = std::size_t{threads} + 2;
   std::vector<std::string> texts(window);
   std::vector<bool> done(window, false);
   std::mutex lock;
@@ -406,7 +406,7 @@ WriteSplit writesplit(std::size_t numway) {
   unsigned threads = std::thread::hardware_concurrency();
   if (threads > kMostThreads) threads = kMostThreads;
   if (numway < kParallelFrom || threads < 2) threads = 1;
-  return WriteSplit{threads, 8192};
+  return WriteSplit{threads, 4096};
 }
 
 void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {

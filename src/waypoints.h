@@ -75,7 +75,7 @@ void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::
 /// same for every split.
 struct WriteSplit {
   unsigned threads = 1;
-  std::size_t block = 8192;
+  std::size_t block = 4096;
 };
 
 /// The split for `numway` records: one thread for a small table, else up to
