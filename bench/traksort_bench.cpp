@@ -77,7 +77,18 @@ void BM_ReadWarned(benchmark::State& state) {
   std::fclose(out);
 }
 
+// The ordering as the tool runs it: the order only, no record moved.
 void BM_Order(benchmark::State& state) {
+  const std::vector<WP> wp = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
+  for (auto _ : state) {
+    std::vector<std::uint32_t> order = orderpoints(wp.data(), wp.size());
+    benchmark::DoNotOptimize(order.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The ordering with the records moved into place, as the tests see it.
+void BM_Sort(benchmark::State& state) {
   const std::vector<WP> table = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
   for (auto _ : state) {
     state.PauseTiming();
@@ -89,13 +100,28 @@ void BM_Order(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// The writer as the tool runs it: the records gathered through the order.
 void BM_Write(benchmark::State& state) {
   std::vector<WP> wp = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
-  sortpoints(wp.data(), wp.size());
+  const std::vector<std::uint32_t> order = orderpoints(wp.data(), wp.size());
   std::FILE* out = std::fopen("/dev/null", "wb");
   DosWriter writer(out);
   for (auto _ : state) {
-    writepoints(writer, wp.data(), wp.size(), 1);
+    writepoints(writer, wp.data(), order.data(), order.size(), 1);
+    flushtext(writer);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  std::fclose(out);
+}
+
+// The same on one thread.
+void BM_WriteOneThread(benchmark::State& state) {
+  std::vector<WP> wp = tableof(makesnippet(state.range(0), kKinds[state.range(1)]));
+  const std::vector<std::uint32_t> order = orderpoints(wp.data(), wp.size());
+  std::FILE* out = std::fopen("/dev/null", "wb");
+  DosWriter writer(out);
+  for (auto _ : state) {
+    writepoints(writer, wp.data(), order.data(), order.size(), 1, WriteSplit{1, 4096});
     flushtext(writer);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -112,7 +138,9 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_Read)->Apply(sizes);
 BENCHMARK(BM_ReadWarned)->Apply(sizes);
 BENCHMARK(BM_Order)->Apply(sizes);
-BENCHMARK(BM_Write)->Apply(sizes);
+BENCHMARK(BM_Sort)->Apply(sizes);
+BENCHMARK(BM_Write)->Apply(sizes)->UseRealTime();  // its threads do the work
+BENCHMARK(BM_WriteOneThread)->Apply(sizes);
 
 }  // namespace
 

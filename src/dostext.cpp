@@ -16,8 +16,19 @@ constexpr char kCtrlZ = 26;
 bool refill(DosReader& in) {
   if (in.ended || in.failed) return false;
   in.pos = 0;
+  in.plain = 0;
   in.len = std::fread(in.buf.get(), 1, kTextBuffer, in.fp);
-  if (in.len > 0) return true;
+  if (in.len > 0) {
+    // Where the first byte that needs a decision of its own, other than a
+    // line feed, stands: up to there a piece ends only at a line feed or
+    // after kPieceMax bytes.
+    const char* b = in.buf.get();
+    const void* cr = std::memchr(b, '\r', in.len);
+    const std::size_t crat = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - b) : in.len;
+    const void* cz = std::memchr(b, kCtrlZ, crat);
+    in.plain = cz != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cz) - b) : crat;
+    return true;
+  }
   // A short read is only the end of the input if the stream says so.
   if (std::ferror(in.fp)) {
     in.failed = true;
@@ -47,16 +58,9 @@ std::size_t plainrun(const char* p, std::size_t len) {
   return k;
 }
 
-}  // namespace
-
-std::FILE* standardinput() {
-#if defined(_WIN32)
-  _setmode(_fileno(stdin), _O_BINARY);
-#endif
-  return stdin;
-}
-
-std::size_t readpiece(DosReader& in, char* piece) {
+// Reads the next piece into `piece` byte by byte, as far as each byte
+// needs: carriage returns, Ctrl-Z and the end of the buffer.
+std::size_t copypiece(DosReader& in, char* piece) {
   std::size_t n = 0;
   while (n < kPieceMax) {
     if (in.pos == in.len && !refill(in)) break;
@@ -81,6 +85,40 @@ std::size_t readpiece(DosReader& in, char* piece) {
       break;
     }
   }
+  return n;
+}
+
+}  // namespace
+
+std::FILE* standardinput() {
+#if defined(_WIN32)
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  return stdin;
+}
+
+const char* nextpiece(DosReader& in, char* scratch, std::size_t& n) {
+  // In the plain part of the buffer a piece is the bytes up to the next line
+  // feed, or kPieceMax bytes, when that many are there.
+  const std::size_t room = in.plain > in.pos ? in.plain - in.pos : 0;
+  if (room > 0) {
+    const char* from = in.buf.get() + in.pos;
+    const std::size_t window = room < kPieceMax ? room : kPieceMax;
+    const void* nl = std::memchr(from, '\n', window);
+    if (nl != nullptr || window == kPieceMax) {
+      n = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1 : kPieceMax;
+      in.pos += n;
+      return from;
+    }
+  }
+  n = copypiece(in, scratch);
+  return scratch;
+}
+
+std::size_t readpiece(DosReader& in, char* piece) {
+  std::size_t n = 0;
+  const char* at = nextpiece(in, piece, n);
+  if (at != piece) std::memcpy(piece, at, n);
   return n;
 }
 
@@ -109,7 +147,29 @@ void writetext(DosWriter& out, const char* text, std::size_t len) {
 
 void writetext(DosWriter& out, const char* text) { writetext(out, text, std::strlen(text)); }
 
+void writebytes(DosWriter& out, const char* bytes, std::size_t len) {
+  if (out.failed) return;
+  if (len <= kTextBuffer - out.len) {
+    if (len > 0) std::memcpy(out.buf.get() + out.len, bytes, len);
+    out.len += len;
+    return;
+  }
+  // Too much for the buffer: what it holds goes first, then the bytes.
+  if (!flushtext(out) || len == 0) return;
+  if (out.text != nullptr) {
+    out.text->append(bytes, len);
+  } else if (std::fwrite(bytes, 1, len, out.fp) != len) {
+    out.failed = true;
+  }
+}
+
 bool flushtext(DosWriter& out) {
+  if (out.text != nullptr) {
+    // Into memory: std::bad_alloc when it cannot grow.
+    out.text->append(out.buf.get(), out.len);
+    out.len = 0;
+    return true;
+  }
   if (!out.failed && out.len > 0) {
     if (std::fwrite(out.buf.get(), 1, out.len, out.fp) != out.len) out.failed = true;
   }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 /// Standard input, read as bytes on every platform.
 std::FILE* standardinput();
@@ -22,10 +23,11 @@ struct DosReader {
   explicit DosReader(std::FILE* file) : fp(file), buf(new char[kTextBuffer]) {}
   std::FILE* fp;
   std::unique_ptr<char[]> buf;
-  std::size_t pos = 0;  ///< next unread byte of buf
-  std::size_t len = 0;  ///< bytes held in buf
-  bool ended = false;   ///< end of file or Ctrl-Z reached
-  bool failed = false;  ///< a read failed other than by reaching the end
+  std::size_t pos = 0;    ///< next unread byte of buf
+  std::size_t len = 0;    ///< bytes held in buf
+  std::size_t plain = 0;  ///< buf holds no carriage return or Ctrl-Z before this
+  bool ended = false;     ///< end of file or Ctrl-Z reached
+  bool failed = false;    ///< a read failed other than by reaching the end
 };
 
 /// Reads the next piece into `piece` (room for kPieceMax bytes): the text up
@@ -34,12 +36,22 @@ struct DosReader {
 /// or after a read error, which sets `in.failed`.
 std::size_t readpiece(DosReader& in, char* piece);
 
+/// Reads the next piece as readpiece does, without copying it when it lies
+/// whole in the reader's buffer. Returns where it is, in the reader's buffer
+/// (valid until the next read) or in `scratch` (room for kPieceMax bytes),
+/// and sets `n` to its length: 0 at the end of the input or after a read
+/// error.
+const char* nextpiece(DosReader& in, char* scratch, std::size_t& n);
+
 /// An open output file written through a buffer. The file stays the
 /// caller's to close.
 struct DosWriter {
   /// Throws std::bad_alloc when its buffer cannot be had.
   explicit DosWriter(std::FILE* file) : fp(file), buf(new char[kTextBuffer]) {}
+  /// A writer into memory: what it flushes is appended to `text`.
+  DosWriter(std::FILE* file, std::string* text) : fp(file), text(text), buf(new char[kTextBuffer]) {}
   std::FILE* fp;
+  std::string* text = nullptr;  ///< where the bytes go instead of fp, when not null
   std::unique_ptr<char[]> buf;
   std::size_t len = 0;  ///< bytes waiting in buf
   bool failed = false;  ///< some write failed; later writes are dropped
@@ -50,6 +62,9 @@ void writetext(DosWriter& out, const char* text, std::size_t len);
 
 /// Writes a terminated string as text.
 void writetext(DosWriter& out, const char* text);
+
+/// Writes `len` bytes as they are, line ends included.
+void writebytes(DosWriter& out, const char* bytes, std::size_t len);
 
 /// Hands everything buffered to the file. Returns false if any write failed.
 bool flushtext(DosWriter& out);

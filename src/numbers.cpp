@@ -32,15 +32,10 @@ float strtofcopy(const char* tok, std::size_t len) {
 
 }  // namespace
 
-float readfloat(const char* tok, std::size_t len) {
-  // Fast path for plain decimals, [sign] digits [. digits], whose digits form
-  // an integer M of at most 2^24 with at most 10 digits after the point: M
-  // and 10^k are then exact floats, so one float division rounds M / 10^k
-  // correctly, exactly as strtof does. Anything else goes to strtof.
+const char* readplainfloat(const char* p, const char* end, float& v) {
+  // M and 10^k are exact floats, so one float division rounds M / 10^k
+  // correctly.
   static constexpr float kPow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const char* p = tok;
-  const char* end = tok + len;
-  while (p < end && iscspace(*p)) ++p;
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   // m stays at most 2^24 before each step, so it never overflows.
@@ -49,38 +44,95 @@ float readfloat(const char* tok, std::size_t len) {
   int fraction = 0;
   for (; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
     m = m * 10 + static_cast<std::uint32_t>(*p - '0');
-    if (m > (1u << 24)) return strtofcopy(tok, len);
+    if (m > (1u << 24)) return nullptr;
   }
   if (p < end && *p == '.') {
     for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++digits) {
       m = m * 10 + static_cast<std::uint32_t>(*p - '0');
-      if (m > (1u << 24) || ++fraction > 10) return strtofcopy(tok, len);
+      if (m > (1u << 24) || ++fraction > 10) return nullptr;
     }
   }
-  // No digits (inf, nan, a lone point), a hex prefix or an exponent: strtof.
-  if (digits == 0 || (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X' || *p == 'p' || *p == 'P'))) {
+  if (digits == 0) return nullptr;
+  const float f = static_cast<float>(m) / kPow10[fraction];
+  v = negative ? -f : f;
+  return p;
+}
+
+float readfloat(const char* tok, std::size_t len) {
+  // Fast path for plain decimals. Anything else goes to strtof: no digits
+  // (inf, nan, a lone point), too many digits, and a plain decimal that goes
+  // on as a hex number or with an exponent.
+  const char* p = tok;
+  const char* end = tok + len;
+  while (p < end && iscspace(*p)) ++p;
+  float v = 0.0f;
+  const char* stop = readplainfloat(p, end, v);
+  if (stop == nullptr ||
+      (stop < end && (*stop == 'e' || *stop == 'E' || *stop == 'x' || *stop == 'X' || *stop == 'p' || *stop == 'P'))) {
     return strtofcopy(tok, len);
   }
-  float v = static_cast<float>(m) / kPow10[fraction];
-  return negative ? -v : v;
+  return v;
 }
 
 std::int32_t readint(const char* tok, std::size_t len) {
-  std::size_t i = 0;
-  while (i < len && iscspace(tok[i])) ++i;
+  const char* stop = nullptr;
+  return readintprefix(tok, tok + len, stop);
+}
+
+std::int32_t readintprefix(const char* p, const char* end, const char*& stop) {
+  while (p < end && iscspace(*p)) ++p;
   bool negative = false;
-  if (i < len && (tok[i] == '+' || tok[i] == '-')) negative = tok[i++] == '-';
+  if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   // Accumulate as a negative value so that the lowest bound fits exactly.
   constexpr std::int64_t kLow = std::numeric_limits<std::int32_t>::min();
   std::int64_t v = 0;
-  for (; i < len && tok[i] >= '0' && tok[i] <= '9'; ++i) {
-    if (v > kLow * 2) v = v * 10 - (tok[i] - '0');  // stops growing once far past the bound
+  for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+    if (v > kLow * 2) v = v * 10 - (*p - '0');  // stops growing once far past the bound
   }
+  stop = p;
   if (!negative) v = -v;
   if (v < kLow) return std::numeric_limits<std::int32_t>::min();
   if (v > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
   return static_cast<std::int32_t>(v);
 }
+
+namespace {
+
+// "00" to "99", for writing two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The number of decimal digits of u.
+std::size_t digitcount(std::uint64_t u) {
+  std::size_t n = 1;
+  for (std::uint64_t bound = 10; u >= bound; bound *= 10) {
+    ++n;
+    if (n == 20) break;  // 10^20 does not fit: every value from 10^19 up has 20 digits
+  }
+  return n;
+}
+
+// Writes u in decimal into out; returns the length.
+std::size_t formatunsigned(std::uint64_t u, char* out) {
+  const std::size_t n = digitcount(u);
+  char* p = out + n;
+  while (u >= 100) {
+    const auto pair = static_cast<std::size_t>(u % 100);
+    u /= 100;
+    p -= 2;
+    std::memcpy(p, kPairs + 2 * pair, 2);
+  }
+  if (u >= 10) {
+    std::memcpy(p - 2, kPairs + 2 * u, 2);
+  } else {
+    p[-1] = static_cast<char>('0' + u);
+  }
+  return n;
+}
+
+}  // namespace
 
 std::size_t formatfloat(float v, char* out) {
   // Fast path: v * 10 is exact in double (24 bits times 4 bits), so rounding
@@ -97,7 +149,7 @@ std::size_t formatfloat(float v, char* out) {
     auto units = static_cast<std::uint64_t>(shifted - kTwo52);
     std::size_t n = 0;
     if (std::signbit(v)) out[n++] = '-';
-    n += formatint(static_cast<std::int64_t>(units / 10), out + n);
+    n += formatunsigned(units / 10, out + n);
     out[n++] = '.';
     out[n++] = static_cast<char>('0' + units % 10);
     return n;
@@ -116,16 +168,9 @@ std::size_t formatfloat(float v, char* out) {
 }
 
 std::size_t formatint(std::int64_t v, char* out) {
-  char digits[24];
-  std::size_t n = 0;
-  // Work on the negative side so the lowest value needs no special case.
-  std::int64_t r = v < 0 ? v : -v;
-  do {
-    digits[n++] = static_cast<char>('0' - r % 10);
-    r /= 10;
-  } while (r != 0);
-  std::size_t len = 0;
-  if (v < 0) out[len++] = '-';
-  while (n > 0) out[len++] = digits[--n];
-  return len;
+  // The magnitude in unsigned arithmetic, so the lowest value needs no
+  // special case.
+  if (v >= 0) return formatunsigned(static_cast<std::uint64_t>(v), out);
+  out[0] = '-';
+  return 1 + formatunsigned(0 - static_cast<std::uint64_t>(v), out + 1);
 }

@@ -5,8 +5,11 @@
 bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint) {
   constexpr std::string_view marker(kMarker);
   bool wpfound = false;
-  char line[kPieceMax];
-  while (std::size_t n = readpiece(in, line)) {
+  char scratch[kPieceMax];
+  for (;;) {
+    std::size_t n = 0;
+    const char* line = nextpiece(in, scratch, n);
+    if (n == 0) break;
     const std::string_view piece(line, n);
     const WP* statement = nullptr;
     const std::size_t at = piece.find(marker);
@@ -26,7 +29,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint)
 }
 
 void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc) {
-  sortpoints(wp.data(), wp.size());
-  writepoints(out, wp.data(), wp.size(), numinc);
+  const std::vector<std::uint32_t> order = orderpoints(wp.data(), wp.size());
+  writepoints(out, wp.data(), order.data(), order.size(), numinc);
   writetext(out, kTrailer);
 }

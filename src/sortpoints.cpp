@@ -38,6 +38,14 @@
 // found first, and then every member's final place follows from an offline
 // insert-at-position pass, backwards over a second Fenwick tree of free
 // slots.
+//
+// The groups themselves are found by a counting sort of the input
+// positions when the keys span few values (as they do in practice: a few
+// teams, numbers up to some thousands), so that the ordering touches only
+// 4 bytes a record besides one sequential read of the keys; a radix sort of
+// keys and positions handles any other spread. Either way the result is a
+// permutation: the writer gathers the records through it, so that the
+// records themselves, 36 bytes each, need not move.
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -171,16 +179,23 @@ void radixsort(std::vector<Keyed>& keyed, std::vector<Keyed>& tmp) {
 }
 
 // Arranges the members of one group, `member[0 .. m-1]` (input positions in
-// ascending order), in the exchange sort's order, into `result`. `lower`
-// holds the positions of all records with a smaller key; `ins` and `slots`
-// are scratch of m and m+1 entries.
-void ordergroup(const Keyed* member, Index m, Index n, const PositionSet& lower, Index* ins, Index* slots,
+// ascending order), in the exchange sort's order, into `result`, which may
+// be `member` itself. `lower` holds the positions of all records with a
+// smaller key; `ins`, `slots` and `copy` are scratch of m, m+1 and m
+// entries.
+void ordergroup(const Index* member, Index m, Index n, const PositionSet& lower, Index* ins, Index* slots, Index* copy,
                 Index* result) {
+  std::copy(member, member + m, copy);
   // Where each member is inserted into the cycle, and where the head ends.
+  // A member is no lower record, so the lower records up to the next member
+  // are also those up to just past it.
   Index head = 0;
+  Index after = setrank(lower, copy[0]);  // lower records up to the current member
   for (Index k = 0; k < m; ++k) {
-    Index next = k + 1 < m ? member[k + 1].pos : n;
-    Index a = setrank(lower, next) - setrank(lower, member[k].pos + 1);
+    Index next = k + 1 < m ? copy[k + 1] : n;
+    Index upto = setrank(lower, next);
+    Index a = upto - after;
+    after = upto;
     if (k == 0 || head == 0) {
       ins[k] = k;  // before the head of the cycle is its end
     } else {
@@ -199,7 +214,88 @@ void ordergroup(const Keyed* member, Index m, Index n, const PositionSet& lower,
     fenadd(free, slot, 0 - Index{1});
     // Read the cycle from its head.
     Index place = slot >= head ? slot - head : slot + (m - head);
-    result[place] = member[k].pos;
+    result[place] = copy[k];
+  }
+}
+
+// Puts one group of equal keys, order[g .. e-1] (input positions in
+// ascending order), in the exchange sort's order, then counts its members
+// among the lower records of the groups that follow.
+void placegroup(Index* order, Index g, Index e, Index n, PositionSet& lower, std::vector<Index>& scratch) {
+  // All the lower records are in the set, g of them. When they all lie
+  // before the second member (rotating B = [P] alone changes nothing),
+  // nothing rotates B and the group keeps its input order. A pair, B = [P]
+  // and then [P, Q] rotated by the lower records after Q, is exchanged when
+  // there is an odd number of those.
+  const Index m = e - g;
+  if (m == 2) {
+    if ((g - setrank(lower, order[g + 1])) % 2 == 1) std::swap(order[g], order[g + 1]);
+  } else if (m > 2 && setrank(lower, order[g + 1]) != g) {
+    if (scratch.size() < 3 * std::size_t{m} + 1) scratch.resize(3 * std::size_t{m} + 1);
+    Index* ins = scratch.data();
+    ordergroup(order + g, m, n, lower, ins, ins + m, ins + 2 * std::size_t{m} + 1, order + g);
+  }
+  for (Index k = g; k < e; ++k) setadd(lower, order[k]);
+}
+
+// The span of the biased teams and numbers of a table.
+struct Spread {
+  std::uint32_t team = 0, number = 0;    // the lowest values
+  std::uint64_t teams = 1, numbers = 1;  // how many values each spans
+};
+
+Spread spreadof(const WP* wp, Index n) {
+  std::uint32_t tlo = UINT32_MAX, thi = 0, nlo = UINT32_MAX, nhi = 0;
+  for (Index i = 0; i < n; ++i) {
+    const std::uint32_t t = biased(wp[i].team), u = biased(wp[i].number);
+    tlo = std::min(tlo, t);
+    thi = std::max(thi, t);
+    nlo = std::min(nlo, u);
+    nhi = std::max(nhi, u);
+  }
+  return Spread{tlo, nlo, std::uint64_t{thi} - tlo + 1, std::uint64_t{nhi} - nlo + 1};
+}
+
+// Counting sort of the positions by key, whose values span `keys` (a few per
+// record at most): order[] holds the positions by key, in input order among
+// equal keys, and every group is then put in place.
+void countingorder(const WP* wp, Index n, const Spread& sp, std::uint64_t keys, Index* order) {
+  auto key = [&](const WP& p) {
+    return static_cast<std::size_t>((biased(p.team) - sp.team) * sp.numbers + (biased(p.number) - sp.number));
+  };
+  std::vector<Index> next(static_cast<std::size_t>(keys));
+  for (Index i = 0; i < n; ++i) ++next[key(wp[i])];
+  Index sum = 0;
+  for (Index& c : next) {
+    Index here = c;
+    c = sum;
+    sum += here;
+  }
+  for (Index i = 0; i < n; ++i) order[next[key(wp[i])]++] = i;
+  // next[k] is now where group k ends and group k+1 begins.
+  PositionSet lower(n);
+  std::vector<Index> scratch;
+  Index g = 0;
+  for (Index e : next) {
+    if (e != g) placegroup(order, g, e, n, lower, scratch);
+    g = e;
+  }
+}
+
+// Radix sort of keys and positions, for keys of any spread.
+void radixorder(const WP* wp, Index n, Index* order) {
+  std::vector<Keyed> keyed(n);
+  for (Index i = 0; i < n; ++i) keyed[i] = Keyed{biased(wp[i].team), biased(wp[i].number), i};
+  {
+    std::vector<Keyed> tmp(n);
+    radixsort(keyed, tmp);
+  }
+  for (Index i = 0; i < n; ++i) order[i] = keyed[i].pos;
+  PositionSet lower(n);
+  std::vector<Index> scratch;
+  for (Index g = 0, e; g < n; g = e) {
+    for (e = g + 1; e < n && samekey(keyed[e], keyed[g]);) ++e;
+    placegroup(order, g, e, n, lower, scratch);
   }
 }
 
@@ -242,36 +338,29 @@ void applyorder(WP* wp, Index* perm, Index n) {
 
 }  // namespace
 
-std::size_t sortscratchbytes(std::size_t numway) { return numway * sizeof(Keyed); }
+std::size_t sortscratchbytes(std::size_t numway) { return numway * sizeof(Index); }
+
+std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway) {
+  if (numway >= std::numeric_limits<Index>::max()) throw std::bad_alloc();
+  const Index n = static_cast<Index>(numway);
+  std::vector<Index> order(numway);  // the first request, of sortscratchbytes
+  if (n < 2) {
+    if (n == 1) order[0] = 0;
+    return order;
+  }
+  const Spread sp = spreadof(wp, n);
+  // A count per key value is affordable up to a few per record.
+  const std::uint64_t most = 2 * std::uint64_t{n} + 1024;
+  if (sp.teams <= most && sp.numbers <= most / sp.teams) {
+    countingorder(wp, n, sp, sp.teams * sp.numbers, order.data());
+  } else {
+    radixorder(wp, n, order.data());
+  }
+  return order;
+}
 
 void sortpoints(WP* wp, std::size_t numway) {
   if (numway < 2) return;
-  if (numway >= std::numeric_limits<Index>::max()) throw std::bad_alloc();
-  const Index n = static_cast<Index>(numway);
-
-  // The keys are sorted on their own, away from the records, so the sort
-  // moves 12 bytes a record.
-  std::vector<Keyed> keyed(numway);
-  for (Index i = 0; i < n; ++i) keyed[i] = Keyed{biased(wp[i].team), biased(wp[i].number), i};
-  {
-    std::vector<Keyed> tmp(numway);
-    radixsort(keyed, tmp);
-  }
-
-  std::vector<Index> arranged(numway);  // input positions in their final order
-  std::vector<Index> scratch;           // for a group of m: m inserts, m+1 slots
-  PositionSet lower(n);
-  for (Index g = 0, e; g < n; g = e) {
-    for (e = g + 1; e < n && samekey(keyed[e], keyed[g]);) ++e;
-    const Index m = e - g;
-    if (m == 1) {
-      arranged[g] = keyed[g].pos;
-    } else {
-      if (scratch.size() < 2 * std::size_t{m} + 1) scratch.resize(2 * std::size_t{m} + 1);
-      ordergroup(keyed.data() + g, m, n, lower, scratch.data(), scratch.data() + m, arranged.data() + g);
-    }
-    for (Index k = g; k < e; ++k) setadd(lower, keyed[k].pos);
-  }
-  keyed = std::vector<Keyed>();
-  applyorder(wp, arranged.data(), n);
+  std::vector<Index> order = orderpoints(wp, numway);
+  applyorder(wp, order.data(), static_cast<Index>(numway));
 }

@@ -117,6 +117,29 @@ bool isinput(std::FILE* infp, const std::string& inname, const std::string& outn
 #endif
 }
 
+// Reserves the table: room for the statements a large regular file is
+// likely to hold, else MAXPOINTS. Room for the hint that cannot be had is no
+// failure, as the table can still grow to what the input needs.
+void reservetable(std::vector<WP>& wp, const std::string& inname) {
+  std::size_t hint = 0;
+  if (!inname.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(inname, ec)) {
+      const std::uintmax_t bytes = std::filesystem::file_size(inname, ec);
+      if (!ec) hint = tablehint(bytes);
+    }
+  }
+  if (hint > MAXPOINTS) {
+    try {
+      wp.reserve(hint);
+      return;
+    } catch (const std::bad_alloc&) {
+      // Fall back to the usual start; the run fails only when growing does.
+    }
+  }
+  wp.reserve(MAXPOINTS);
+}
+
 void printwarnings(const std::string& inname, const Lint& lint) {
   for (const Warning& w : lint.warnings) {
     tell("%s:%llu: warning: %s\n", inname.c_str(), static_cast<unsigned long long>(w.line), w.text.c_str());
@@ -166,7 +189,7 @@ int tidy(Console& con, const Options& opt, bool tostdout) {
   OutputFile of;
   try {
     std::vector<WP> wp;
-    wp.reserve(MAXPOINTS);
+    reservetable(wp, fromstdin ? std::string() : inname);
 
     std::FILE* infp = fromstdin ? standardinput() : std::fopen(inname.c_str(), "rb");
     if (infp == nullptr || (!fromstdin && isfolder(inname))) {

@@ -1,6 +1,14 @@
 #include "waypoints.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "dostext.h"
@@ -25,7 +33,6 @@ bool isdelim(char c, Delims d) { return c == d.a || c == d.b; }
 
 constexpr Delims kQuote{'\'', '\''};
 constexpr Delims kBlank{' ', ' '};
-constexpr Delims kComma{',', ','};
 constexpr Delims kBlankOrParen{' ', ')'};
 
 // Returns false when no token is left; `tok` and `len` then stay untouched.
@@ -33,10 +40,57 @@ bool cut(Cutter& c, Delims delims, const char*& tok, std::size_t& len) {
   while (c.p < c.end && isdelim(*c.p, delims)) ++c.p;
   if (c.p == c.end) return false;
   const char* start = c.p;
-  while (c.p < c.end && !isdelim(*c.p, delims)) ++c.p;
+  if (delims.a == delims.b) {
+    const void* at = std::memchr(c.p, delims.a, static_cast<std::size_t>(c.end - c.p));
+    c.p = at != nullptr ? static_cast<const char*>(at) : c.end;
+  } else {
+    while (c.p < c.end && !isdelim(*c.p, delims)) ++c.p;
+  }
   tok = start;
   len = static_cast<std::size_t>(c.p - start);
   if (c.p < c.end) ++c.p;  // resume behind the delimiter that ended the token
+  return true;
+}
+
+// Cuts the next token and reads it as "%f" does, into `v`. A plain decimal
+// that the delimiter ends is read as the token is cut, in one pass; any
+// other token is cut first and then read. Returns false, leaving `v`, when
+// no token is left.
+bool cutfloat(Cutter& c, Delims delims, float& v) {
+  while (c.p < c.end && isdelim(*c.p, delims)) ++c.p;
+  if (c.p == c.end) return false;
+  // A token that starts with a plain decimal starts with no white space for
+  // readfloat to skip, and when the delimiter follows the decimal, the token
+  // is the decimal.
+  float plain = 0.0f;
+  const char* stop = readplainfloat(c.p, c.end, plain);
+  if (stop != nullptr && (stop == c.end || isdelim(*stop, delims))) {
+    v = plain;
+    c.p = stop == c.end ? stop : stop + 1;
+    return true;
+  }
+  const char* tok = nullptr;
+  std::size_t n = 0;
+  cut(c, delims, tok, n);
+  v = readfloat(tok, n);
+  return true;
+}
+
+// Cuts the next token at a single delimiter and reads it as "%d" does, into
+// `v`, in one pass: the white space, sign and digits that readint takes hold
+// no delimiter, so they lie inside the token. Returns false, leaving `v`,
+// when no token is left.
+bool cutint(Cutter& c, char delim, std::int32_t& v) {
+  while (c.p < c.end && *c.p == delim) ++c.p;
+  if (c.p == c.end) return false;
+  const char* stop = nullptr;
+  v = readintprefix(c.p, c.end, stop);
+  if (stop < c.end && *stop == delim) {
+    c.p = stop + 1;
+  } else {
+    const void* at = std::memchr(stop, delim, static_cast<std::size_t>(c.end - stop));
+    c.p = at != nullptr ? static_cast<const char*>(at) + 1 : c.end;
+  }
   return true;
 }
 
@@ -52,18 +106,22 @@ void parsewayline(const char* line, std::size_t len, WP& wp) {
   const char* tok = nullptr;
   std::size_t n = 0;
   if (!cut(c, kQuote, tok, n)) return;  // indent, marker and parenthesis
-  if (!cut(c, kBlank, tok, n)) return;
-  wp.x = readfloat(tok, n);
-  if (!cut(c, kBlank, tok, n)) return;
-  wp.y = readfloat(tok, n);
-  if (!cut(c, kQuote, tok, n)) return;
-  wp.z = readfloat(tok, n);
-  if (!cut(c, kComma, tok, n)) return;
-  wp.team = readint(tok, n);
-  if (!cut(c, kComma, tok, n)) return;
-  wp.number = readint(tok, n);
+  if (!cutfloat(c, kBlank, wp.x)) return;
+  if (!cutfloat(c, kBlank, wp.y)) return;
+  if (!cutfloat(c, kQuote, wp.z)) return;
+  if (!cutint(c, ',', wp.team)) return;
+  if (!cutint(c, ',', wp.number)) return;
   if (!cut(c, kBlankOrParen, tok, n)) return;
   wp.unknown.assign(tok, n);
+}
+
+std::size_t tablehint(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kSmall = 1 << 20;
+  constexpr std::uintmax_t kBytesPerRecord = 32;
+  if (bytes < kSmall) return 0;
+  const std::uintmax_t records = bytes / kBytesPerRecord;
+  const std::uintmax_t most = std::numeric_limits<std::size_t>::max() / sizeof(WP);
+  return static_cast<std::size_t>(records < most ? records : most);
 }
 
 void swappoints(WP& p1, WP& p2) {
@@ -74,58 +132,295 @@ void swappoints(WP& p1, WP& p2) {
 
 namespace {
 
-// Appends one canonical statement line.
+// The text of a statement up to its first coordinate.
+constexpr char kStatementHead[] = "\t\tSpawnWaypointNum('";
+
+// The most a statement line takes with a last argument of at most
+// kLastInline bytes: the head, three coordinates with the two blanks between
+// them, "', ", the team, ", ", the number, ", ", the last argument, ");" and
+// CR LF.
+constexpr std::size_t kLastInline = 64;
+constexpr std::size_t kStatementMost =
+    (sizeof kStatementHead - 1) + 3 * kFloatTextMax + 2 + 3 + 21 + 2 + 21 + 2 + kLastInline + 4;
+
+// Appends one canonical statement line. It is formatted straight into the
+// writer's buffer, with the CR LF in place; a long last argument, or one
+// that holds a line end, goes through writetext.
 void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
-  char line[4 * kFloatTextMax + 64];
-  std::size_t n = 0;
-  auto put = [&](const char* s, std::size_t k) {
-    std::memcpy(line + n, s, k);
-    n += k;
+  static_assert(kStatementMost < kTextBuffer, "a statement fits in the buffer");
+  if (out.failed) return;
+  if (kTextBuffer - out.len < kStatementMost && !flushtext(out)) return;
+  const char* last = p.unknown.data();
+  const std::size_t lastlen = p.unknown.size();
+  const bool plain = lastlen <= kLastInline && std::memchr(last, '\n', lastlen) == nullptr;
+  char* const start = out.buf.get() + out.len;
+  char* d = start;
+  auto put = [&d](const char* s, std::size_t k) {
+    std::memcpy(d, s, k);
+    d += k;
   };
-  put("\t\t", 2);
-  put(kMarker, sizeof kMarker - 1);
-  put("('", 2);
-  n += formatfloat(p.x, line + n);
-  put(" ", 1);
-  n += formatfloat(p.y, line + n);
-  put(" ", 1);
-  n += formatfloat(p.z, line + n);
+  put(kStatementHead, sizeof kStatementHead - 1);
+  d += formatfloat(p.x, d);
+  *d++ = ' ';
+  d += formatfloat(p.y, d);
+  *d++ = ' ';
+  d += formatfloat(p.z, d);
   put("', ", 3);
-  n += formatint(p.team, line + n);
+  d += formatint(p.team, d);
   put(", ", 2);
-  n += formatint(number, line + n);
+  d += formatint(number, d);
   put(", ", 2);
-  writetext(out, line, n);
-  writetext(out, p.unknown.data(), p.unknown.size());
+  if (plain) {
+    put(last, lastlen);
+    put(");\r\n", 4);
+    out.len += static_cast<std::size_t>(d - start);
+    return;
+  }
+  out.len += static_cast<std::size_t>(d - start);
+  writetext(out, last, lastlen);
   writetext(out, ");\n", 3);
+}
+
+// Where the renumbering stands between two records.
+struct Renumbering {
+  bool teamcurrent = false;  // no team before the first record
+  bool numseen = false;      // no number yet in the current team
+  std::int32_t oldteam = 0;
+  std::int32_t oldnum = 0;
+  std::int64_t renum = 0;  // the number the last record was written with
+};
+
+// Takes the next record into the renumbering; true when it begins a team,
+// which renumbering puts after an empty line.
+bool renumber(Renumbering& r, const WP& p, int numinc) {
+  if (numinc == 0) {
+    r.renum = p.number;
+    return false;
+  }
+  bool begins = false;
+  if (!r.teamcurrent || p.team != r.oldteam) {
+    begins = true;
+    r.teamcurrent = true;
+    r.oldteam = p.team;
+    r.numseen = false;
+    r.renum = -numinc;
+  }
+  if (!r.numseen || p.number != r.oldnum) {
+    r.numseen = true;
+    r.oldnum = p.number;
+    r.renum += numinc;
+  }
+  return begins;
+}
+
+// Writes the records at(begin) .. at(end-1), going on from `r`.
+template <class At>
+void writerange(DosWriter& out, At at, std::size_t begin, std::size_t end, int numinc, Renumbering& r) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const WP& p = at(i);
+    if (renumber(r, p, numinc)) writetext(out, "\n", 1);
+    writestatement(out, p, r.renum);
+  }
+}
+
+// Reads the records through the order, each asked for some records ahead,
+// so that the cache misses overlap instead of following one another. A
+// record may straddle two cache lines.
+struct Gather {
+  const WP* wp;
+  const std::uint32_t* order;
+  std::size_t numway;
+  const WP& operator()(std::size_t i) const {
+    constexpr std::size_t kAhead = 12;
+#if defined(__GNUC__)
+    if (i + kAhead < numway) {
+      const char* ahead = reinterpret_cast<const char*>(&wp[order[i + kAhead]]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + sizeof(WP) - 1);
+    }
+#endif
+    return wp[order[i]];
+  }
+};
+
+// What a block of records does to the renumbering, found from a fresh
+// start: the renumbering after it, and what decides whether it goes on from
+// the block before.
+struct BlockEffect {
+  Renumbering after;      // from a fresh start
+  std::int32_t team = 0;  // of its first record
+  std::int32_t number = 0;
+  bool split = false;  // a second team begins inside it
+};
+
+BlockEffect effectof(const Gather& at, std::size_t begin, std::size_t end, int numinc) {
+  BlockEffect e;
+  e.team = at(begin).team;
+  e.number = at(begin).number;
+  for (std::size_t i = begin; i < end; ++i) {
+    if (renumber(e.after, at(i), numinc) && i > begin) e.split = true;
+  }
+  return e;
+}
+
+// The renumbering after a block, from the renumbering before it. When the
+// block's first record goes on with the team before, its first team runs on
+// from there: renumbering from a fresh start gave that record 0, so the
+// numbers of that team differ by what the record gets here.
+Renumbering goon(const Renumbering& before, const BlockEffect& e, int numinc) {
+  Renumbering r = e.after;
+  if (numinc != 0 && before.teamcurrent && before.oldteam == e.team && !e.split) {
+    r.renum += before.renum + (e.number != before.oldnum ? numinc : 0);
+  }
+  return r;
+}
+
+// Runs work(t) for every t below `threads`: on threads of their own where
+// they can be had, on this one otherwise.
+template <class Work>
+void runeach(unsigned threads, const Work& work) {
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  std::vector<unsigned> left;
+  for (unsigned t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      left.push_back(t);
+    }
+  }
+  work(0);
+  for (unsigned t : left) work(t);
+  for (std::thread& th : pool) th.join();
+}
+
+// Formats blocks of records on several threads, each into its own text,
+// and writes the texts in order: the bytes are those of one thread.
+void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSplit& split) {
+  const std::size_t numway = at.numway;
+  const std::size_t block = split.block;
+  const std::size_t blocks = (numway + block - 1) / block;
+  const unsigned threads = split.threads;
+  auto range = [&](std::size_t b) { return std::pair{b * block, std::min(numway, (b + 1) * block)}; };
+
+  // Where the renumbering stands at the start of every block.
+  std::vector<Renumbering> start(blocks);
+  if (numinc != 0) {
+    std::vector<BlockEffect> effects(blocks);
+    runeach(threads, [&](unsigned t) {
+      for (std::size_t b = t; b < blocks; b += threads) {
+        auto [begin, end] = range(b);
+        effects[b] = effectof(at, begin, end, numinc);
+      }
+    });
+    for (std::size_t b = 1; b < blocks; ++b) start[b] = goon(start[b - 1], effects[b - 1], numinc);
+  }
+
+  // The texts, a few blocks ahead of the writing at most, so that little
+  // memory is held.
+  const std::size_t window = std::size_t{threads} + 2;
+  std::vector<std::string> texts(window);
+  std::vector<bool> done(window, false);
+  std::mutex lock;
+  std::condition_variable ready;    // a block has been formatted
+  std::condition_variable written;  // a text has been written and is free
+  std::size_t next = 0;             // the next block to format
+  std::size_t wrote = 0;            // the blocks written so far
+  bool nomemory = false;
+  auto format = [&] {
+    for (;;) {
+      std::size_t b = 0;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        written.wait(hold, [&] { return next >= blocks || nomemory || next < wrote + window; });
+        if (next >= blocks || nomemory) return;
+        b = next++;
+      }
+      std::string text;
+      bool failed = false;
+      try {
+        DosWriter mem(nullptr, &text);
+        Renumbering r = start[b];
+        auto [begin, end] = range(b);
+        writerange(mem, at, begin, end, numinc, r);
+        flushtext(mem);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      std::lock_guard<std::mutex> hold(lock);
+      if (failed) nomemory = true;
+      texts[b % window].swap(text);
+      done[b % window] = true;
+      ready.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) {
+    try {
+      pool.emplace_back(format);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (pool.empty()) {  // no thread to be had: all on this one
+    Renumbering r;
+    writerange(out, at, 0, numway, numinc, r);
+    return;
+  }
+  for (std::size_t b = 0; b < blocks; ++b) {
+    std::string text;
+    {
+      std::unique_lock<std::mutex> hold(lock);
+      ready.wait(hold, [&] { return done[b % window] || nomemory; });
+      if (nomemory) break;
+      text.swap(texts[b % window]);
+      done[b % window] = false;
+    }
+    writebytes(out, text.data(), text.size());
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      wrote = b + 1;
+    }
+    written.notify_all();
+  }
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    next = blocks;
+  }
+  written.notify_all();
+  for (std::thread& th : pool) th.join();
+  if (nomemory) throw std::bad_alloc();
 }
 
 }  // namespace
 
 void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
-  bool teamcurrent = false;  // no team before the first record
-  bool numseen = false;      // no number yet in the current team
-  std::int32_t oldteam = 0;
-  std::int32_t oldnum = 0;
-  std::int64_t renum = 0;
-  for (std::size_t i = 0; i < numway; ++i) {
-    const WP& p = wp[i];
-    if (numinc == 0) {
-      renum = p.number;
-    } else {
-      if (!teamcurrent || p.team != oldteam) {
-        writetext(out, "\n", 1);
-        teamcurrent = true;
-        oldteam = p.team;
-        numseen = false;
-        renum = -numinc;
-      }
-      if (!numseen || p.number != oldnum) {
-        numseen = true;
-        oldnum = p.number;
-        renum += numinc;
-      }
-    }
-    writestatement(out, p, renum);
+  Renumbering r;
+  writerange(
+      out, [wp](std::size_t i) -> const WP& { return wp[i]; }, 0, numway, numinc, r);
+}
+
+WriteSplit writesplit(std::size_t numway) {
+  constexpr std::size_t kParallelFrom = 1 << 16;
+  constexpr unsigned kMostThreads = 4;
+  unsigned threads = std::thread::hardware_concurrency();
+  if (threads > kMostThreads) threads = kMostThreads;
+  if (numway < kParallelFrom || threads < 2) threads = 1;
+  return WriteSplit{threads, 4096};
+}
+
+void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {
+  writepoints(out, wp, order, numway, numinc, writesplit(numway));
+}
+
+void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                 const WriteSplit& split) {
+  const Gather at{wp, order, numway};
+  if (split.threads < 2 || split.block == 0 || numway <= split.block) {
+    Renumbering r;
+    writerange(out, at, 0, numway, numinc, r);
+    return;
   }
+  writeparallel(out, at, numinc, split);
 }

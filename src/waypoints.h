@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "shorttext.h"
 
@@ -27,6 +28,13 @@ using WP = waypoints;
 /// Room the table starts with; it grows beyond this as statements arrive.
 constexpr std::size_t MAXPOINTS = 256;
 
+/// Room worth reserving in the table for an input file of `bytes` bytes, so
+/// that a large table is not copied again and again as it grows: one record
+/// per 32 bytes, as a statement line is rarely shorter. It is a hint, not a
+/// bound: the table grows past it when it must. 0 below 1 MiB, where growing
+/// from MAXPOINTS costs next to nothing.
+std::size_t tablehint(std::uintmax_t bytes);
+
 /// The text every statement is recognised by and written with.
 constexpr char kMarker[] = "SpawnWaypointNum";
 
@@ -44,10 +52,37 @@ void swappoints(WP& p1, WP& p2);
 /// std::bad_alloc when its working memory cannot be had.
 void sortpoints(WP* wp, std::size_t numway);
 
-/// The bytes of working memory sortpoints asks for on `numway` records.
+/// The arrangement sortpoints makes, without moving a record: the input
+/// positions of the first `numway` records in their sorted order. Throws
+/// std::bad_alloc when its working memory cannot be had.
+std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway);
+
+/// The bytes of the first request for working memory that orderpoints and
+/// sortpoints make on `numway` records.
 std::size_t sortscratchbytes(std::size_t numway);
 
 /// Writes the first `numway` records as canonical statements. With a
 /// `numinc` of 1 to 9 each team is renumbered from 0 in steps of `numinc`
 /// and preceded by an empty line. Errors are left in `out`.
 void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc);
+
+/// Writes as writepoints does the records wp[order[0]], wp[order[1]], ...,
+/// wp[order[numway-1]], formatted on writesplit(numway) threads. Throws
+/// std::bad_alloc when memory for the formatted text cannot be had.
+void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc);
+
+/// How the formatting is shared out: blocks of `block` records formatted on
+/// `threads` threads (one: no thread is started). The bytes written are the
+/// same for every split.
+struct WriteSplit {
+  unsigned threads = 1;
+  std::size_t block = 4096;
+};
+
+/// The split for `numway` records: one thread for a small table, else up to
+/// four, as many as the machine runs at once.
+WriteSplit writesplit(std::size_t numway);
+
+/// writepoints through an order with a given split.
+void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                 const WriteSplit& split);

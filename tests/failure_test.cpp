@@ -186,7 +186,10 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
          setrlimit(RLIMIT_FSIZE, &r);
        },
        "\n2000 waypoints read.  Sorting...\nUnable to write output file in.out.\n\n", nativerun},
-      {"a memory limit", manystatements(300000),
+      // So many statements that neither the room reserved from the input's
+      // size nor the table grown to hold them fits: the run fails while
+      // reading.
+      {"a memory limit", manystatements(600000),
        [] {
          rlimit r{24u << 20, 24u << 20};
          setrlimit(RLIMIT_AS, &r);

@@ -55,4 +55,29 @@ TEST(NoMemory, TheRunFailsAndLeavesTheEarlierOutput) {
   }
 }
 
+TEST(NoMemory, RoomForALargeInputThatCannotBeHadIsNoFailure) {
+  if (std::getenv("TRAKSORT_TEST_EXE") != nullptr || std::getenv("TRAKSORT_TEST_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the tool under test is another build; this test runs this build's failing twin";
+  }
+  if (undervalgrind()) GTEST_SKIP() << "under valgrind, whose operator new bypasses the failing malloc";
+  // Large enough that the table is reserved from the input's size.
+  std::string input = "pre\n";
+  for (std::size_t i = 0; input.size() < (std::size_t{3} << 20); ++i) {
+    input += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 977) + ", 0);\n";
+  }
+  const std::size_t hint = tablehint(input.size());
+  ASSERT_GT(hint, MAXPOINTS);
+  TempDir dir;
+  writefile(dir / "in.qc", input);
+  Outcome plain = runtool(dir.path, {"-o", "plain.out", "in.qc"});
+  ASSERT_EQ(plain.status, 0);
+  RunSetup setup;
+  const std::string bytes = std::to_string(hint * sizeof(WP));
+  setup.inchild = [bytes] { setenv("TRAKSORT_TEST_FAIL_BYTES", bytes.c_str(), 1); };
+  Outcome o = runtool(dir.path, {"-o", "failed.out", "in.qc"}, setup);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors, "");
+  EXPECT_TRUE(samebytes(readfile(dir / "plain.out"), readfile(dir / "failed.out")));
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -169,6 +170,24 @@ TEST(FormatInt, Decimal) {
     char got[24];
     std::size_t n = formatint(c.value, got);
     EXPECT_EQ(std::string(got, n), std::to_string(c.value));
+  }
+}
+
+TEST(FormatInt, EveryNumberOfDigits) {
+  // Digits are written two at a time: around every power of ten, where the
+  // count of digits changes, on both sides of zero.
+  std::vector<std::int64_t> values;
+  for (std::int64_t p = 1; p <= std::numeric_limits<std::int64_t>::max() / 10; p *= 10) {
+    for (std::int64_t v : {p - 1, p, p + 1, 10 * p - 1, 10 * p}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  for (std::int64_t v : values) {
+    SCOPED_TRACE(v);
+    char got[24];
+    std::size_t n = formatint(v, got);
+    EXPECT_EQ(std::string(got, n), std::to_string(v));
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -105,6 +107,46 @@ TEST(SortPoints, MatchesTheExchangeSortOnRandomTables) {
     }
     std::vector<WP> t = table(keys);
     ASSERT_EQ(sorted(t), reference(t)) << "round " << round << " n=" << n;
+  }
+}
+
+TEST(SortPoints, MatchesTheExchangeSortWhateverTheSpreadOfKeys) {
+  // Keys that span few values are ordered by counting them, keys spread
+  // wide by sorting them: ties of every shape on both roads, and at the
+  // bounds of the 32-bit range.
+  constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
+  const std::vector<int> narrow = {-3, -1, 0, 2, 5, 6};
+  const std::vector<int> wide = {kLow, -1000000007, 0, 1, 2000000000, kHigh};
+  const std::vector<int> spaced = {0, 40000, 80000, 120000, 160000, 200000};
+  struct Case {
+    const char* name;
+    const std::vector<int>* teams;
+    const std::vector<int>* numbers;
+  };
+  const Case cases[] = {
+      {"both narrow", &narrow, &narrow},
+      {"teams at the bounds", &wide, &narrow},
+      {"numbers at the bounds", &narrow, &wide},
+      {"both at the bounds", &wide, &wide},
+      {"numbers spread past a count per record", &narrow, &spaced},
+  };
+  std::mt19937 rng(7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < 300; ++round) {
+      std::size_t n = rng() % 200;
+      std::size_t teams = 1 + rng() % c.teams->size();
+      std::size_t numbers = 1 + rng() % c.numbers->size();
+      std::vector<std::pair<int, int>> keys;
+      for (std::size_t i = 0; i < n; ++i) keys.push_back({(*c.teams)[rng() % teams], (*c.numbers)[rng() % numbers]});
+      std::vector<WP> t = table(keys);
+      const std::vector<int> want = reference(t);
+      ASSERT_EQ(sorted(t), want) << "round " << round << " n=" << n;
+      // The order alone, without moving the records.
+      const std::vector<std::uint32_t> order = orderpoints(t.data(), t.size());
+      ASSERT_EQ(std::vector<int>(order.begin(), order.end()), want) << "round " << round << " n=" << n;
+    }
   }
 }
 

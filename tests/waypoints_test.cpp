@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,6 +102,74 @@ TEST(ParseWayLine, ReadsTheSevenCuts) {
   }
 }
 
+// The statement reader as the C library would be used for it: strtok with
+// each cut's delimiters on a terminated copy, strtof for the coordinates and
+// strtoll held at the 32-bit bounds for team and number.
+WP referenceparse(std::string line) {
+  WP p;
+  line.resize(std::strlen(line.c_str()));  // a NUL ends the text
+  std::vector<char> text(line.begin(), line.end());
+  text.push_back('\0');
+  auto number = [](const char* tok) {
+    char* end = nullptr;
+    float v = std::strtof(tok, &end);
+    return end == tok ? 0.0f : v;
+  };
+  auto integer = [](const char* tok) {
+    const char* q = tok;
+    while (*q == ' ' || (*q >= '\t' && *q <= '\r')) ++q;
+    if (*q == '+' || *q == '-') ++q;
+    if (*q < '0' || *q > '9') return std::int32_t{0};
+    long long v = std::strtoll(tok, nullptr, 10);
+    return static_cast<std::int32_t>(std::max<long long>(kMin, std::min<long long>(kMax, v)));
+  };
+  if (std::strtok(text.data(), "'") == nullptr) return p;
+  const char* tok = std::strtok(nullptr, " ");
+  if (tok == nullptr) return p;
+  p.x = number(tok);
+  if ((tok = std::strtok(nullptr, " ")) == nullptr) return p;
+  p.y = number(tok);
+  if ((tok = std::strtok(nullptr, "'")) == nullptr) return p;
+  p.z = number(tok);
+  if ((tok = std::strtok(nullptr, ",")) == nullptr) return p;
+  p.team = integer(tok);
+  if ((tok = std::strtok(nullptr, ",")) == nullptr) return p;
+  p.number = integer(tok);
+  if ((tok = std::strtok(nullptr, " )")) == nullptr) return p;
+  p.unknown.assign(tok, std::strlen(tok));
+  return p;
+}
+
+TEST(ParseWayLine, ReadsAsStrtokAndStrtofDo) {
+  // Statements put together from pieces that each cut and each number
+  // reader treat in their own way: signs, points, exponents, hex, too many
+  // digits, white space and delimiters doubled or missing, NUL bytes.
+  const std::vector<std::string> numbers = {
+      "1", "-200.5", "+3.25", "0.05", "16777216", "16777217", "1e5",           "2.5e-", "0x1p3",  ".5", "5.",
+      "-", "inf",    "-nan",  "1O0",  "",         "\t7",      "1.00000000001", "-0",    "3.4e39", "7x"};
+  const std::vector<std::string> gaps = {" ", "  ", "", "'", " '", "\t", ",", "\0"s};
+  const std::vector<std::string> ints = {"1",           " 7", "-2", "2147483648", "-2147483649",
+                                         "99999999999", "x",  "",   " +3 ",       "7x"};
+  const std::vector<std::string> lasts = {"0", "CAMP|DUCK", "0)", "", "1 2", "abcdefghijklmnopq", "0;\n"};
+  std::mt19937 rng(99);
+  auto pick = [&rng](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
+  for (int round = 0; round < 20000; ++round) {
+    std::string line = std::string(rng() % 3 == 0 ? "  " : "\t\t") + "SpawnWaypointNum('" + pick(numbers) + pick(gaps) +
+                       pick(numbers) + pick(gaps) + pick(numbers) + (rng() % 4 == 0 ? pick(gaps) : "") + "'," +
+                       pick(ints) + "," + pick(ints) + ", " + pick(lasts) + (rng() % 2 == 0 ? ");\n" : ")");
+    SCOPED_TRACE(escaped(line));
+    const WP want = referenceparse(line);
+    const WP got = parsed(line);
+    EXPECT_EQ(std::memcmp(&got.x, &want.x, sizeof want.x), 0) << got.x << " " << want.x;
+    EXPECT_EQ(std::memcmp(&got.y, &want.y, sizeof want.y), 0) << got.y << " " << want.y;
+    EXPECT_EQ(std::memcmp(&got.z, &want.z, sizeof want.z), 0) << got.z << " " << want.z;
+    EXPECT_EQ(got.team, want.team);
+    EXPECT_EQ(got.number, want.number);
+    EXPECT_EQ(lastarg(got), lastarg(want));
+    if (HasFailure()) break;
+  }
+}
+
 TEST(ParseWayLine, StoresSinglePrecision) {
   WP p = parsed("SpawnWaypointNum('0.15 24.05 0.1', 1, 2, 0);\n");
   EXPECT_EQ(p.x, 0.15f);
@@ -104,12 +177,22 @@ TEST(ParseWayLine, StoresSinglePrecision) {
   EXPECT_EQ(p.z, 0.1f);
 }
 
-// What writepoints writes, with CR LF turned back into LF for reading.
-std::string written(const std::vector<WP>& table, int numinc) {
+// What writepoints writes. The same records gathered through an order, from
+// a table kept backwards, must give the same bytes.
+std::string writtenbytes(const std::vector<WP>& table, int numinc) {
   MemoryWriter w;
   writepoints(*w.out, table.data(), table.size(), numinc);
-  return lfonly(w.bytes());
+  const std::vector<WP> backwards(table.rbegin(), table.rend());
+  std::vector<std::uint32_t> order;
+  for (std::size_t i = table.size(); i-- > 0;) order.push_back(static_cast<std::uint32_t>(i));
+  MemoryWriter g;
+  writepoints(*g.out, backwards.data(), order.data(), order.size(), numinc);
+  EXPECT_EQ(w.bytes(), g.bytes()) << "gathered through an order: " << difference(w.bytes(), g.bytes());
+  return w.bytes();
 }
+
+// What writepoints writes, with CR LF turned back into LF for reading.
+std::string written(const std::vector<WP>& table, int numinc) { return lfonly(writtenbytes(table, numinc)); }
 
 std::string stmt(const std::string& args) { return "\t\tSpawnWaypointNum(" + args + ");\n"; }
 
@@ -133,8 +216,16 @@ TEST(WritePoints, CoordinatesRoundFromSinglePrecision) {
 }
 
 TEST(WritePoints, LastArgumentAsStored) {
-  const std::vector<WP> table = {record(1, 2, 3, 1, 2, "0;\n"), record(1, 2, 3, 1, 3, "LongerThanNine")};
-  EXPECT_EQ(written(table, 0), stmt("'1.0 2.0 3.0', 1, 2, 0;\n") + stmt("'1.0 2.0 3.0', 1, 3, LongerThanNine"));
+  // Up to 64 bytes without a line end go straight into the buffer, others
+  // through the line-end conversion.
+  const std::string at64(64, 'a'), past64(65, 'b'), longest = std::string(63, 'c') + "\n";
+  const std::vector<WP> table = {record(1, 2, 3, 1, 2, "0;\n"), record(1, 2, 3, 1, 3, "LongerThanNine"),
+                                 record(1, 2, 3, 1, 4, at64), record(1, 2, 3, 1, 5, past64),
+                                 record(1, 2, 3, 1, 6, longest)};
+  EXPECT_EQ(writtenbytes(table, 0),
+            crlf(stmt("'1.0 2.0 3.0', 1, 2, 0;\n") + stmt("'1.0 2.0 3.0', 1, 3, LongerThanNine") +
+                 stmt("'1.0 2.0 3.0', 1, 4, " + at64) + stmt("'1.0 2.0 3.0', 1, 5, " + past64) +
+                 stmt("'1.0 2.0 3.0', 1, 6, " + longest)));
 }
 
 std::vector<WP> keyed(const std::vector<std::pair<std::int32_t, std::int32_t>>& keys) {
@@ -179,6 +270,51 @@ TEST(WritePoints, Renumbering) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(written(keyed(c.in), c.numinc), lines(c.out, c.numinc != 0));
   }
+}
+
+TEST(WritePoints, TheSameBytesOnAnyNumberOfThreads) {
+  // Blocks of every size against runs of teams and of numbers of every
+  // length, so that runs begin, go on and end at block boundaries.
+  std::mt19937 rng(5);
+  std::vector<WP> table;
+  for (std::int32_t team = -1; team < 6; ++team) {
+    std::size_t numbers = 1 + rng() % 9;
+    for (std::size_t k = 0; k < numbers; ++k) {
+      std::size_t copies = 1 + rng() % (team == 2 ? 40 : 4);
+      for (std::size_t c = 0; c < copies; ++c) {
+        table.push_back(record(static_cast<float>(table.size()) / 4, -1.5f, 2, team, static_cast<std::int32_t>(k * 3),
+                               std::to_string(table.size())));
+      }
+    }
+  }
+  // Gathered from a shuffled copy of the table.
+  std::vector<std::uint32_t> place(table.size());
+  for (std::size_t i = 0; i < place.size(); ++i) place[i] = static_cast<std::uint32_t>(i);
+  std::shuffle(place.begin(), place.end(), rng);
+  std::vector<WP> shuffled(table.size());
+  for (std::size_t i = 0; i < table.size(); ++i) shuffled[place[i]] = table[i];
+  for (int numinc : {0, 1, 3}) {
+    const std::string want = writtenbytes(table, numinc);
+    for (unsigned threads : {1u, 2u, 3u, 5u}) {
+      for (std::size_t block :
+           {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}, std::size_t{64}, std::size_t{100000}}) {
+        SCOPED_TRACE("increment " + std::to_string(numinc) + ", " + std::to_string(threads) + " threads, blocks of " +
+                     std::to_string(block));
+        MemoryWriter w;
+        writepoints(*w.out, shuffled.data(), place.data(), place.size(), numinc, WriteSplit{threads, block});
+        const std::string got = w.bytes();
+        ASSERT_EQ(got, want) << difference(want, got);
+      }
+    }
+  }
+}
+
+TEST(WritePoints, OneThreadForASmallTable) {
+  EXPECT_EQ(writesplit(0).threads, 1u);
+  EXPECT_EQ(writesplit(256).threads, 1u);
+  EXPECT_EQ(writesplit(10000).threads, 1u);
+  EXPECT_LE(writesplit(1000000).threads, 4u);
+  EXPECT_GE(writesplit(1000000).threads, 1u);
 }
 
 TEST(WritePoints, NothingForAnEmptyTable) {
