@@ -2,6 +2,7 @@
 // SpawnWaypointNum statement is rewritten in one form, ordered by team and
 // number, optionally renumbered, and the snippet is closed with a fixed
 // trailer. The result goes to a file named like the input with ".out".
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,8 +41,9 @@ namespace {
 
 constexpr char kVersion[] = TRAKSORT_VERSION;
 
-// The size of the last request for memory that failed.
-std::size_t gFailedRequest = 0;
+// The size of the last request for memory that failed, on whichever
+// thread it failed.
+std::atomic<std::size_t> gFailedRequest{0};
 
 }  // namespace
 
@@ -239,7 +241,7 @@ int tidy(Console& con, const Options& opt, bool tostdout) {
     return 0;
   } catch (const std::bad_alloc&) {
     discard(of);
-    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest);
+    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
     return 1;
   }
 }
@@ -284,7 +286,7 @@ int main(int argc, char** argv) {
   try {
     status = run(con, argc, argv);
   } catch (const std::bad_alloc&) {
-    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest);
+    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
   }
   return closeconsole(con) ? status : 1;
 }

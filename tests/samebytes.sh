@@ -35,6 +35,9 @@ if [ -n "$gen" ]; then
     "$gen" 20000 "$kind" > "$work/gen-$kind.qc"
     inputs+=("$work/gen-$kind.qc")
   done
+  # Large enough to be formatted on several threads where there are cores.
+  "$gen" 100000 sqrt > "$work/gen-large.qc"
+  inputs+=("$work/gen-large.qc")
 fi
 
 console() { tr -d '\r' | sed '4s/^[^ ]* /traksort /'; }
