@@ -311,37 +311,32 @@ TEST(Failure, TheOutputIsReplacedWhole) {
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   }
   if (!nativerun()) return;
-  // Standard output redirected onto the output: the output is still whole.
-  {
+  // The standard descriptors: standard output redirected onto the output
+  // leaves the output whole; closed standard input and output are taken by
+  // no file of the run, and the lost report fails it; so does a console on
+  // a full device. The output stays in every case.
+  struct Console {
+    const char* what;
+    RunSetup setup;
+    int status;
+    const char* errors;
+  };
+  RunSetup ontooutput, closed, full;
+  ontooutput.stdoutfile = "ways.out";
+  closed.closestdin = closed.closestdout = true;
+  full.stdoutfile = "/dev/full";
+  const Console consoles[] = {
+      {"standard output onto the output", ontooutput, 0, ""},
+      {"closed standard input and output", closed, 1, "traksort: standard output: Bad file descriptor\n"},
+      {"the console on a full device", full, 1, "traksort: standard output: No space left on device\n"},
+  };
+  for (const Console& c : consoles) {
+    SCOPED_TRACE(c.what);
     TempDir dir;
     writefile(dir / "ways.txt", kSnippet);
-    RunSetup setup;
-    setup.stdoutfile = "ways.out";
-    Outcome o = runtool(dir.path, {"ways.txt"}, setup);
-    EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(readfile(dir / "ways.out"), expected);
-  }
-  // Closed standard input and output: no file of the run takes their
-  // place, and the lost report fails the run; the output stays.
-  {
-    TempDir dir;
-    writefile(dir / "ways.txt", kSnippet);
-    RunSetup setup;
-    setup.closestdin = setup.closestdout = true;
-    Outcome o = runtool(dir.path, {"ways.txt"}, setup);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.errors, "traksort: standard output: Bad file descriptor\n");
-    EXPECT_EQ(readfile(dir / "ways.out"), expected);
-  }
-  // The console on a full device.
-  {
-    TempDir dir;
-    writefile(dir / "ways.txt", kSnippet);
-    RunSetup setup;
-    setup.stdoutfile = "/dev/full";
-    Outcome o = runtool(dir.path, {"ways.txt"}, setup);
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.errors, "traksort: standard output: No space left on device\n");
+    Outcome o = runtool(dir.path, {"ways.txt"}, c.setup);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.errors, c.errors);
     EXPECT_EQ(readfile(dir / "ways.out"), expected);
   }
   // Two runs on one output at once: each leaves it complete, and the
