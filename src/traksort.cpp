@@ -22,9 +22,8 @@
 #endif
 #include <io.h>
 #include <windows.h>
-#else
-#include <sys/stat.h>
 #endif
+#include <sys/stat.h>
 
 #include "console.h"
 #include "dostext.h"
@@ -73,9 +72,27 @@ const char kHelp[] =
 
 void usage(Console& con) { complain(con, "Usage: %s <infile.ext> [<increment>]\n\n", "TRAKSORT"); }
 
-bool isfolder(const std::string& name) {
-  std::error_code ec;
-  return std::filesystem::is_directory(name, ec);
+// What the open input is: a folder (which some systems open like a file),
+// or a regular file of `size` bytes (0 for anything else).
+struct InputKind {
+  bool folder = false;
+  std::uintmax_t size = 0;
+};
+
+InputKind inputkind(std::FILE* fp) {
+  InputKind k;
+#if defined(_WIN32)
+  struct _stat64 st;
+  if (_fstat64(_fileno(fp), &st) != 0) return k;
+  k.folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+  if ((st.st_mode & _S_IFMT) == _S_IFREG) k.size = static_cast<std::uintmax_t>(st.st_size);
+#else
+  struct stat st;
+  if (fstat(fileno(fp), &st) != 0) return k;
+  k.folder = S_ISDIR(st.st_mode);
+  if (S_ISREG(st.st_mode)) k.size = static_cast<std::uintmax_t>(st.st_size);
+#endif
+  return k;
 }
 
 #if defined(_WIN32)
@@ -119,18 +136,11 @@ bool isinput(std::FILE* infp, const std::string& inname, const std::string& outn
 #endif
 }
 
-// Reserves the table: room for the statements a large regular file is
+// Reserves the table: room for the statements an input of `bytes` is
 // likely to hold, else MAXPOINTS. Room for the hint that cannot be had is no
 // failure, as the table can still grow to what the input needs.
-void reservetable(std::vector<WP>& wp, const std::string& inname) {
-  std::size_t hint = 0;
-  if (!inname.empty()) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(inname, ec)) {
-      const std::uintmax_t bytes = std::filesystem::file_size(inname, ec);
-      if (!ec) hint = tablehint(bytes);
-    }
-  }
+void reservetable(std::vector<WP>& wp, std::uintmax_t bytes) {
+  const std::size_t hint = tablehint(bytes);
   if (hint > MAXPOINTS) {
     try {
       wp.reserve(hint);
@@ -190,11 +200,9 @@ int tidy(Console& con, const Options& opt, bool tostdout) {
 
   OutputFile of;
   try {
-    std::vector<WP> wp;
-    reservetable(wp, fromstdin ? std::string() : inname);
-
     std::FILE* infp = fromstdin ? standardinput() : std::fopen(inname.c_str(), "rb");
-    if (infp == nullptr || (!fromstdin && isfolder(inname))) {
+    const InputKind kind = infp != nullptr ? inputkind(infp) : InputKind{};
+    if (infp == nullptr || (!fromstdin && kind.folder)) {
       complain(con, "Unable to open input file %s.\n\n", inname.c_str());
       return 1;
     }
@@ -211,6 +219,8 @@ int tidy(Console& con, const Options& opt, bool tostdout) {
       }
     }
 
+    std::vector<WP> wp;
+    reservetable(wp, kind.size);
     DosReader in(infp);
     std::optional<DosWriter> out;
     if (!opt.check) out.emplace(of.fp);
