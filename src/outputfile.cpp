@@ -147,9 +147,8 @@ bool openoutput(OutputFile& out, const std::string& name) {
   // gets here.
 #if !defined(_WIN32)
   mode_t mode = 0;
-  struct stat old;
-  if (exists && stat(out.target.c_str(), &old) == 0) {
-    mode = old.st_mode & 07777;
+  if (exists) {
+    mode = static_cast<mode_t>(st.permissions() & fs::perms::mask);
   } else {
     mode_t mask = umask(0);
     umask(mask);
@@ -185,17 +184,11 @@ bool commitoutput(OutputFile& out) {
   }
   const bool closed = std::fclose(out.fp) == 0;
   out.fp = nullptr;
-  if (!closed) {
-    abandonoutput(out);
-    return false;
-  }
+  if (!closed) return false;
   if (out.temp.empty()) return true;
   std::error_code ec;
   fs::rename(out.temp, out.target, ec);
-  if (ec) {
-    abandonoutput(out);
-    return false;
-  }
+  if (ec) return false;
   gTemp = nullptr;
   out.temp.clear();
   return true;

@@ -27,7 +27,7 @@ void openstandardoutput(OutputFile& out);
 
 /// Closes the output and puts it in place, with the permission bits of the
 /// file it replaces. Returns false when that fails; the output name then
-/// holds what it held before.
+/// holds what it held before, and abandonoutput removes what was made.
 bool commitoutput(OutputFile& out);
 
 /// Closes the output and removes what the run made of it. Returns false
