@@ -333,9 +333,12 @@ std::string fieldfault(const Careful& c, const WP& wp, bool& shifted) {
   return fault;
 }
 
-void keep(Lint& lint, std::string text) {
+// Keeps a warning whose text `text()` makes; past the warnings kept it is
+// only counted, and its text is not made.
+template <class Text>
+void keep(Lint& lint, const Text& text) {
   if (lint.warnings.size() < kWarningsKept) {
-    lint.warnings.push_back(Warning{lint.line, std::move(text)});
+    lint.warnings.push_back(Warning{lint.line, text()});
   } else {
     ++lint.more;
   }
@@ -575,13 +578,13 @@ void readline(Lint& lint, const LineView& v, std::size_t marker) {
   const bool block = scancomments(v.text, lint.blockcomment, marker, &commented);
   if (v.statements > 0) {
     std::string fault = statementfault(v, marker, commented);
-    if (!fault.empty()) keep(lint, fault + "; " + writtenas(*v.first));
+    if (!fault.empty()) keep(lint, [&] { return fault + "; " + writtenas(*v.first); });
     lint.afterfirst = true;
   } else if (lint.afterfirst && !(isblank(v.text) && !v.overflow) && !isclosing(v.text)) {
     if (v.text.find(kMarkerText) != std::string_view::npos) {
-      keep(lint, "statement split at column " + std::to_string(kPieceMax) + " is dropped");
+      keep(lint, [] { return "statement split at column " + std::to_string(kPieceMax) + " is dropped"; });
     } else {
-      keep(lint, "line dropped: " + quoted(trim(v.text)));
+      keep(lint, [&] { return "line dropped: " + quoted(trim(v.text)); });
     }
   }
   lint.blockcomment = block;
