@@ -25,7 +25,8 @@ TEST(Failure, InputCannotBeOpened) {
     std::vector<std::string> before = listing(dir.path);
     Outcome o = runtool(dir.path, {name});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, head({name}) + "Unable to open input file " + name + ".\n\n");
+    EXPECT_EQ(o.console, head({name}) + "Unable to open input file " + name + ".\n\n")
+        << "standard error: " << o.errors;
     EXPECT_EQ(listing(dir.path), before);  // no output created
   }
 }
@@ -62,7 +63,8 @@ TEST(Failure, OutputWouldBeTheInput) {
     std::vector<std::string> before = listing(dir.path);
     Outcome o = runtool(dir.path, {c.arg});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, head({c.arg}) + "Unable to open output file " + outname + ": it is the input file.\n\n");
+    EXPECT_EQ(o.console, head({c.arg}) + "Unable to open output file " + outname + ": it is the input file.\n\n")
+        << "standard error: " << o.errors;
     EXPECT_EQ(readfile(dir / c.arg), kSnippet);
     EXPECT_EQ(readfile(dir / outname), kSnippet);
     EXPECT_EQ(listing(dir.path), before);
@@ -86,7 +88,7 @@ TEST(Failure, OutputCannotBeOpened) {
     if (windowsrun() && std::string(in) == "w.txt") continue;
     Outcome o = runtool(dir.path, {in});
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, head({in}) + "Unable to open output file " + out + ".\n\n");
+    EXPECT_EQ(o.console, head({in}) + "Unable to open output file " + out + ".\n\n") << "standard error: " << o.errors;
     EXPECT_EQ(readfile(dir / in), kSnippet);
   }
   EXPECT_TRUE(fs::is_directory(dir / "ways.out"));
@@ -104,7 +106,8 @@ TEST(Failure, OutputFolderMissing) {
   fs::create_symlink("gone/ways.out", dir / "links" / "ways.out");
   Outcome o = runtool(dir.path, {"links/ways.txt"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, head({"links/ways.txt"}) + "Unable to open output file links/ways.out.\n\n");
+  EXPECT_EQ(o.console, head({"links/ways.txt"}) + "Unable to open output file links/ways.out.\n\n")
+      << "standard error: " << o.errors;
   EXPECT_FALSE(fs::exists(dir / "links" / "gone"));
   EXPECT_EQ(readfile(dir / "ways.txt"), kSnippet);
 }
@@ -140,7 +143,7 @@ TEST(Failure, AReadErrorFailsTheRun) {
   fs::create_symlink("/proc/self/mem", dir / "mem.txt");
   Outcome o = runtool(dir.path, {"mem.txt"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, head({"mem.txt"}) + "Unable to read input file mem.txt.\n\n");
+  EXPECT_EQ(o.console, head({"mem.txt"}) + "Unable to read input file mem.txt.\n\n") << "standard error: " << o.errors;
   EXPECT_FALSE(fs::exists(dir / "mem.out"));
 }
 

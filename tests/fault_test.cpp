@@ -20,7 +20,7 @@ std::string completedrun(const std::string& input, std::size_t statements) {
   writefile(dir / "in.qc", input);
   Outcome o = runtool(dir.path, {"in.qc"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, head({"in.qc"}) + counts(statements, "in.out"));
+  EXPECT_EQ(o.console, head({"in.qc"}) + counts(statements, "in.out")) << "standard error: " << o.errors;
   EXPECT_TRUE(samebytes(input, readfile(dir / "in.qc"))) << "the input changed";
   return readfile(dir / "in.out");
 }

@@ -49,7 +49,8 @@ TEST(NoMemory, TheRunFailsAndLeavesTheEarlierOutput) {
     setup.inchild = [bytes] { setenv("TRAKSORT_TEST_FAIL_BYTES", bytes.c_str(), 1); };
     Outcome o = runtool(dir.path, {"in.qc"}, setup);
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.console, head({"in.qc"}) + c.console + "Unable to allocated " + bytes + " bytes for waypoints.\n");
+    EXPECT_EQ(o.console, head({"in.qc"}) + c.console + "Unable to allocated " + bytes + " bytes for waypoints.\n")
+        << "standard error: " << o.errors;
     EXPECT_TRUE(samebytes(earlier, readfile(dir / "in.out")));
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
   }

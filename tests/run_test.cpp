@@ -45,7 +45,7 @@ TEST(Run, NoArgumentShowsUsage) {
   TempDir dir;
   Outcome o = runtool(dir.path, {});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, head({}) + kUsage);
+  EXPECT_EQ(o.console, head({}) + kUsage) << "standard error: " << o.errors;
   EXPECT_TRUE(listing(dir.path).empty());
 }
 
@@ -77,7 +77,7 @@ TEST(Run, Increment) {
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     Outcome o = runtool(dir.path, args);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.console, head(args) + c.messages + counts(3, "ways.out"));
+    EXPECT_EQ(o.console, head(args) + c.messages + counts(3, "ways.out")) << "standard error: " << o.errors;
     EXPECT_EQ(readfile(dir / "ways.out"), snippetout(c.numinc));
   }
 }
@@ -98,7 +98,7 @@ TEST(Run, OutputNames) {
     writefile(dir / c.in, kSnippet);
     Outcome o = runtool(dir.path, {c.in});
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.console, head({c.in}) + counts(3, c.out));
+    EXPECT_EQ(o.console, head({c.in}) + counts(3, c.out)) << "standard error: " << o.errors;
     EXPECT_EQ(readfile(dir / c.out), snippetout(0));
     EXPECT_EQ(readfile(dir / c.in), kSnippet);
   }
@@ -111,7 +111,7 @@ TEST(Run, ALongNameIsNeitherCutNorOverrun) {
   writefile(dir / name, kSnippet);
   Outcome o = runtool(dir.path, {name, "1"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, head({name, "1"}) + renumbering(1) + counts(3, outname));
+  EXPECT_EQ(o.console, head({name, "1"}) + renumbering(1) + counts(3, outname)) << "standard error: " << o.errors;
   EXPECT_EQ(readfile(dir / outname), snippetout(1));
 }
 
@@ -130,7 +130,7 @@ void runfilecases(const std::vector<FileCase>& cases) {
     writefile(dir / "in.qc", c.input);
     Outcome o = runtool(dir.path, {"in.qc"});
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.console, head({"in.qc"}) + counts(c.statements, "in.out"));
+    EXPECT_EQ(o.console, head({"in.qc"}) + counts(c.statements, "in.out")) << "standard error: " << o.errors;
     EXPECT_EQ(readfile(dir / "in.out"), c.output);
     EXPECT_EQ(readfile(dir / "in.qc"), c.input);
   }
@@ -196,7 +196,8 @@ TEST(Run, MoreThan256Statements) {
   writefile(dir / "big.qc", in);
   Outcome o = runtool(dir.path, {"big.qc", "7"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, head({"big.qc", "7"}) + renumbering(7) + counts(3000, "big.out"));
+  EXPECT_EQ(o.console, head({"big.qc", "7"}) + renumbering(7) + counts(3000, "big.out"))
+      << "standard error: " << o.errors;
   EXPECT_EQ(readfile(dir / "big.out"), crlf(want + kTrailer));
 }
 
@@ -214,7 +215,8 @@ TEST(Run, TheBundledExample) {
   fs::copy_file(fs::path(EXAMPLES_DIR) / "e1m3.qc", dir / "e1m3.qc");
   Outcome o = runtool(dir.path, {"e1m3.qc", "1"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.console, head({"e1m3.qc", "1"}) + renumbering(1) + counts(8, "e1m3.out"));
+  EXPECT_EQ(o.console, head({"e1m3.qc", "1"}) + renumbering(1) + counts(8, "e1m3.out"))
+      << "standard error: " << o.errors;
   EXPECT_EQ(readfile(dir / "e1m3.out"), readfile(fs::path(EXAMPLES_DIR) / "e1m3.expected"));
 }
 
@@ -239,7 +241,8 @@ TEST(Run, HelpAndVersion) {
     SCOPED_TRACE(args.size() == 1 ? "--version alone" : "--version with more");
     Outcome o = runtool(dir.path, args);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.console, "TRAKSORT 1.0.0\nCopyright (c) 2026 The TRAKSORT Authors.  MIT License.\n");
+    EXPECT_EQ(o.console, "TRAKSORT 1.0.0\nCopyright (c) 2026 The TRAKSORT Authors.  MIT License.\n")
+        << "standard error: " << o.errors;
   }
   EXPECT_TRUE(listing(dir.path).empty());
 
@@ -327,7 +330,7 @@ TEST(Run, Options) {
     setup.stdinfile = c.stdinfile;
     setup.outputonstdout = c.console.rfind(crlf(kPreamble), 0) == 0;  // the tidy snippet, not a report
     Outcome o = runtool(dir.path, c.args, setup);
-    EXPECT_EQ(o.console, c.console);
+    EXPECT_EQ(o.console, c.console) << "standard error: " << o.errors;
     EXPECT_EQ(o.errors, c.errors);
     EXPECT_EQ(o.status, c.status);
     std::vector<std::string> names = {"ways.txt"};

@@ -90,10 +90,8 @@ inline std::string normalconsole(std::string console) {
   return console;
 }
 
-/// Runs the tool in folder `cwd` with the invocation name "traksort" and the
-/// given arguments, and collects its standard output, standard error and
-/// exit status (128 + the signal when a signal ended it).
-inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup = {}) {
+/// One run of the tool, as runtool below describes.
+inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup) {
   std::vector<std::string> cmd = toolcommand();
   const std::string program = cmd[0];
   if (cmd.size() == 1) cmd[0] = "traksort";
@@ -151,6 +149,32 @@ inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   if (!setup.outputonstdout) o.console = normalconsole(o.console);
   o.errors = normallineends(o.errors);
+  return o;
+}
+
+/// True when a run through TRAKSORT_TEST_RUNNER failed before the tool said
+/// anything: nothing on standard output, a failing status, and on standard
+/// error nothing or only the runner's own message ("wine: ..."). The tool
+/// itself never fails without a word.
+inline bool runnerfailed(const Outcome& o) {
+  const char* runner = std::getenv("TRAKSORT_TEST_RUNNER");
+  if (runner == nullptr || !o.console.empty() || o.status == 0) return false;
+  const std::string name = fs::path(runner).filename().string() + ":";
+  return o.errors.empty() || o.errors.compare(0, name.size(), name) == 0;
+}
+
+/// Runs the tool in folder `cwd` with the invocation name "traksort" and the
+/// given arguments, and collects its standard output, standard error and
+/// exit status (128 + the signal when a signal ended it). A runner such as
+/// wine can fail to start a program now and then: such a run is tried once
+/// more, and said so on the test's standard error.
+inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup = {}) {
+  Outcome o = runonce(cwd, args, setup);
+  if (runnerfailed(o)) {
+    std::fprintf(stderr, "runtool: the runner failed to run the tool (status %d); once more. Its standard error:\n%s",
+                 o.status, o.errors.empty() ? "(nothing)\n" : o.errors.c_str());
+    o = runonce(cwd, args, setup);
+  }
   return o;
 }
 
