@@ -50,7 +50,8 @@ bool startswith(const std::string& s, std::size_t at, const char* prefix) {
 
 }  // namespace
 
-std::string transform(const std::string& input, int numinc, std::size_t* statements, Lint* lint) {
+std::string transform(const std::string& input, int numinc, std::size_t* statements, Lint* lint,
+                      const ReadSplit* split) {
   FilePtr in = memoryfile(input);
   char* outbytes = nullptr;
   std::size_t outsize = 0;
@@ -59,7 +60,11 @@ std::string transform(const std::string& input, int numinc, std::size_t* stateme
   DosReader reader(in.get());
   DosWriter writer(out.get());
   std::vector<WP> wp;
-  readsnippet(reader, &writer, wp, lint);
+  if (split != nullptr) {
+    readsnippet(reader, &writer, wp, lint, *split);
+  } else {
+    readsnippet(reader, &writer, wp, lint);
+  }
   writesnippet(writer, wp, numinc);
   flushtext(writer);
   out.reset();  // closing the stream completes the bytes
@@ -119,6 +124,25 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   if (transform(input, numinc, &unwarned) != out || unwarned != statements) return "warnings changed the output";
   if (!lint.plainmissed.empty()) {
     return "the one-pass check accepted a line that the full diagnosis warns of: " + lint.plainmissed[0].text;
+  }
+
+  // The read shared out over a worker, in chunks of 1 to 160 bytes that
+  // begin after the first few pieces: the same output and warnings.
+  const ReadSplit split{1, static_cast<std::size_t>(data[0] >> 6), 1 + static_cast<std::size_t>(data[0] * 7 % 160)};
+  std::size_t sharedcount = 0;
+  Lint shared;
+  shared.crosscheck = true;
+  if (transform(input, numinc, &sharedcount, &shared, &split) != out || sharedcount != statements) {
+    return "the shared read changed the output";
+  }
+  if (shared.more != lint.more || shared.line != lint.line || shared.plainlines != lint.plainlines ||
+      shared.warnings.size() != lint.warnings.size()) {
+    return "the shared read changed the warnings";
+  }
+  for (std::size_t i = 0; i < lint.warnings.size(); ++i) {
+    if (shared.warnings[i].line != lint.warnings[i].line || shared.warnings[i].text != lint.warnings[i].text) {
+      return "the shared read changed warning " + std::to_string(i) + ": " + shared.warnings[i].text;
+    }
   }
 
   // The preamble: the pieces before the first that holds the marker.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lint.h"
+#include "snippet.h"
 
 /// The statement reader on arbitrary bytes: does not crash, reads nothing
 /// past the text, and keeps a last argument that is part of it.
@@ -28,5 +29,7 @@ std::string checkpieces(const std::uint8_t* data, std::size_t size);
 std::string checktransform(const std::uint8_t* data, std::size_t size);
 
 /// The transformation on its own, for the checks: the output bytes and the
-/// number of statements read; with `lint`, the warnings too.
-std::string transform(const std::string& input, int numinc, std::size_t* statements, Lint* lint = nullptr);
+/// number of statements read; with `lint`, the warnings too; with `split`,
+/// the read shared out so.
+std::string transform(const std::string& input, int numinc, std::size_t* statements, Lint* lint = nullptr,
+                      const ReadSplit* split = nullptr);

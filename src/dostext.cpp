@@ -12,6 +12,16 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
+// Where the first byte of the data held that needs a decision of its own,
+// other than a line feed, stands: up to there a piece ends only at a line
+// feed or after kPieceMax bytes.
+std::size_t plainpart(const char* b, std::size_t len) {
+  const void* cr = std::memchr(b, '\r', len);
+  const std::size_t crat = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - b) : len;
+  const void* cz = std::memchr(b, kCtrlZ, crat);
+  return cz != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cz) - b) : crat;
+}
+
 // Refills the buffer; false once nothing more can be read.
 bool refill(DosReader& in) {
   if (in.ended || in.failed) return false;
@@ -19,14 +29,7 @@ bool refill(DosReader& in) {
   in.plain = 0;
   in.len = std::fread(in.buf.get(), 1, kTextBuffer, in.fp);
   if (in.len > 0) {
-    // Where the first byte that needs a decision of its own, other than a
-    // line feed, stands: up to there a piece ends only at a line feed or
-    // after kPieceMax bytes.
-    const char* b = in.buf.get();
-    const void* cr = std::memchr(b, '\r', in.len);
-    const std::size_t crat = cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - b) : in.len;
-    const void* cz = std::memchr(b, kCtrlZ, crat);
-    in.plain = cz != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cz) - b) : crat;
+    in.plain = plainpart(in.data, in.len);
     return true;
   }
   // A short read is only the end of the input if the stream says so.
@@ -65,7 +68,7 @@ std::size_t copypiece(DosReader& in, char* piece) {
   while (n < kPieceMax) {
     if (in.pos == in.len && !refill(in)) break;
     // Copy up to the next byte that needs a decision of its own.
-    const char* from = in.buf.get() + in.pos;
+    const char* from = in.data + in.pos;
     std::size_t avail = in.len - in.pos;
     if (avail > kPieceMax - n) avail = kPieceMax - n;
     std::size_t k = plainrun(from, avail);
@@ -90,6 +93,9 @@ std::size_t copypiece(DosReader& in, char* piece) {
 
 }  // namespace
 
+DosReader::DosReader(const char* bytes, std::size_t size)
+    : fp(nullptr), data(bytes), len(size), plain(plainpart(bytes, size)), ended(true) {}
+
 std::FILE* standardinput() {
 #if defined(_WIN32)
   _setmode(_fileno(stdin), _O_BINARY);
@@ -102,7 +108,7 @@ const char* nextpiece(DosReader& in, char* scratch, std::size_t& n) {
   // feed, or kPieceMax bytes, when that many are there.
   const std::size_t room = in.plain > in.pos ? in.plain - in.pos : 0;
   if (room > 0) {
-    const char* from = in.buf.get() + in.pos;
+    const char* from = in.data + in.pos;
     const std::size_t window = room < kPieceMax ? room : kPieceMax;
     const void* nl = std::memchr(from, '\n', window);
     if (nl != nullptr || window == kPieceMax) {
@@ -120,6 +126,41 @@ std::size_t readpiece(DosReader& in, char* piece) {
   const char* at = nextpiece(in, piece, n);
   if (at != piece) std::memcpy(piece, at, n);
   return n;
+}
+
+std::size_t readraw(DosReader& in, char* to, std::size_t want) {
+  std::size_t n = in.len - in.pos < want ? in.len - in.pos : want;
+  std::memcpy(to, in.data + in.pos, n);
+  in.pos += n;
+  if (n < want && !in.ended && !in.failed) {
+    n += std::fread(to + n, 1, want - n, in.fp);
+    if (n < want) {
+      if (std::ferror(in.fp)) {
+        in.failed = true;
+      } else {
+        in.ended = true;
+      }
+    }
+  }
+  const void* cz = std::memchr(to, kCtrlZ, n);
+  if (cz != nullptr) {  // the end mark: nothing after it is read
+    n = static_cast<std::size_t>(static_cast<const char*>(cz) - to);
+    in.ended = true;
+    in.pos = in.len;
+  }
+  return n;
+}
+
+std::size_t piececut(const char* bytes, std::size_t len) {
+  for (std::size_t k = len; k > 0; --k) {
+    if (bytes[k - 1] == '\n') return k;
+  }
+  std::size_t cut = 0;
+  std::size_t counted = 0;
+  for (std::size_t k = 0; k < len; ++k) {
+    if (bytes[k] != '\r' && ++counted % kPieceMax == 0) cut = k + 1;
+  }
+  return cut;
 }
 
 void writetext(DosWriter& out, const char* text, std::size_t len) {

@@ -20,12 +20,16 @@ constexpr std::size_t kTextBuffer = 1 << 16;
 /// An open input file read in pieces. The file stays the caller's to close.
 struct DosReader {
   /// Throws std::bad_alloc when its buffer cannot be had.
-  explicit DosReader(std::FILE* file) : fp(file), buf(new char[kTextBuffer]) {}
+  explicit DosReader(std::FILE* file) : fp(file), buf(new char[kTextBuffer]), data(buf.get()) {}
+  /// A reader of `size` bytes in memory, which stay the caller's and must
+  /// outlive it: the whole input, read as a file of those bytes is.
+  DosReader(const char* bytes, std::size_t size);
   std::FILE* fp;
   std::unique_ptr<char[]> buf;
-  std::size_t pos = 0;    ///< next unread byte of buf
-  std::size_t len = 0;    ///< bytes held in buf
-  std::size_t plain = 0;  ///< buf holds no carriage return or Ctrl-Z before this
+  const char* data;       ///< the bytes read: those of buf, or those in memory
+  std::size_t pos = 0;    ///< next unread byte of data
+  std::size_t len = 0;    ///< bytes held in data
+  std::size_t plain = 0;  ///< data holds no carriage return or Ctrl-Z before this
   bool ended = false;     ///< end of file or Ctrl-Z reached
   bool failed = false;    ///< a read failed other than by reaching the end
 };
@@ -42,6 +46,20 @@ std::size_t readpiece(DosReader& in, char* piece);
 /// and sets `n` to its length: 0 at the end of the input or after a read
 /// error.
 const char* nextpiece(DosReader& in, char* scratch, std::size_t& n);
+
+/// Reads up to `want` bytes of the input as they stand, carriage returns
+/// and all, into `to`: what the buffer holds first, then the file. A Ctrl-Z
+/// ends the input, and is not taken. Returns how many were read: fewer than
+/// `want` only at the end of the input or after a read error, which sets
+/// `in.failed`. The input can then be read on in pieces from the memory.
+std::size_t readraw(DosReader& in, char* to, std::size_t want);
+
+/// Where `len` bytes of input that start where a piece starts can be cut so
+/// that the part before the cut is read in the pieces that reading on past
+/// it would give: behind the last line feed, else behind the last kPieceMax
+/// bytes that make a whole piece (carriage returns do not count). 0 when
+/// there is no such place.
+std::size_t piececut(const char* bytes, std::size_t len);
 
 /// An open output file written through a buffer. The file stays the
 /// caller's to close.

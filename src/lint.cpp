@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "decimal.h"
 #include "dostext.h"
@@ -665,4 +666,41 @@ void lintend(Lint& lint) {
   const LineView v{lint.head,       lint.length,        lint.overflow,
                    lint.statements, lint.leadstatement, lint.statements > 0 ? &lint.first : nullptr};
   readline(lint, v, v.statements > 0 ? v.text.find(kMarkerText) : std::string_view::npos);
+}
+
+Lint lintpart(const Lint& whole) {
+  Lint part;
+  part.afterfirst = true;
+  part.crosscheck = whole.crosscheck;
+  return part;
+}
+
+bool lintjoin(Lint& lint, Lint& part) {
+  if (lint.pending || lint.blockcomment || !lint.afterfirst) return false;
+  // The part counts its lines from 1.
+  const std::uint64_t before = lint.line - 1;
+  auto add = [before](std::vector<Warning>& into, std::vector<Warning>& from, std::uint64_t* more) {
+    for (Warning& w : from) {
+      if (into.size() < kWarningsKept) {
+        into.push_back(Warning{w.line + before, std::move(w.text)});
+      } else if (more != nullptr) {
+        ++*more;
+      }
+    }
+  };
+  add(lint.warnings, part.warnings, &lint.more);
+  lint.more += part.more;
+  add(lint.plainmissed, part.plainmissed, nullptr);
+  lint.plainlines += part.plainlines;
+  lint.line = before + part.line;
+  lint.blockcomment = part.blockcomment;
+  lint.afterfirst = part.afterfirst;
+  lint.pending = part.pending;
+  lint.head.swap(part.head);
+  lint.length = part.length;
+  lint.overflow = part.overflow;
+  lint.statements = part.statements;
+  lint.leadstatement = part.leadstatement;
+  lint.first = std::move(part.first);
+  return true;
 }

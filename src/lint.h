@@ -61,5 +61,18 @@ void lintpiece(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
 /// Ends the input: a last line without a line end is read too.
 void lintend(Lint& lint);
 
+/// A careful reading of a later part of the input, made apart from `whole`
+/// (such as on another thread): it starts at the start of a line, outside
+/// comments, after the first statement, and checks as `whole` does.
+Lint lintpart(const Lint& whole);
+
+/// Carries the reading `lint` on through `part`, a lintpart of the input
+/// that follows what `lint` has read: its warnings are added as if `lint`
+/// had read that input, and `lint` stands where `part` ended. Returns false,
+/// leaving both as they were, when `lint` does not stand where a part starts
+/// (inside a line or a comment, or before the first statement): the input of
+/// `part` must then be read with lintpiece. Throws std::bad_alloc.
+bool lintjoin(Lint& lint, Lint& part);
+
 /// The total number of warnings.
 inline std::uint64_t warningcount(const Lint& lint) { return lint.warnings.size() + lint.more; }

@@ -1,21 +1,161 @@
 #include "snippet.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <thread>
+
+#include "pipeline.h"
+
+namespace {
+
+constexpr std::string_view kMarkerView(kMarker);
+
+// Where a piece holds the marker, as a byte: pieces are shorter than 255.
+constexpr std::uint8_t kNoMarker = 0xFF;
+static_assert(kPieceMax < kNoMarker, "a marker position fits in a byte");
+
+// Appends `n` records, growing the table by doubling as one by one would.
+void makeroom(std::vector<WP>& wp, std::size_t n) {
+  if (wp.capacity() - wp.size() >= n) return;
+  std::size_t room = wp.capacity() < MAXPOINTS ? MAXPOINTS : wp.capacity();
+  while (room - wp.size() < n) room *= 2;
+  wp.reserve(room);
+}
+
+// A chunk of the input as it stands, read on this thread, and what a worker
+// made of it: its pieces, the records of its statements and its careful
+// reading on its own.
+struct Batch {
+  std::unique_ptr<char[]> raw;      // the chunk: what the last one left, then new input
+  std::size_t rawlen = 0;           // its bytes to read
+  std::string bytes;                // its pieces, one after another
+  std::vector<std::uint32_t> ends;  // where each piece ends in `bytes`
+  std::vector<std::uint8_t> marks;  // where each piece holds the marker
+  std::vector<WP> records;          // the records of its statements, in order
+  Lint lint;
+
+  std::string_view piece(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes.data() + begin, ends[i] - begin);
+  }
+};
+
+// Reads the rest of the input, which starts at the start of a line, in
+// chunks: this thread reads each chunk as it stands and cuts it where a
+// piece starts; the workers cut it into pieces, read the statements in them
+// and read them carefully; this thread takes the records and the warnings
+// in input order. Only this thread writes the memory a worker reads, in
+// whole reads from the file, and only the worker the memory it fills.
+void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit& split) {
+  const std::size_t window = std::size_t{split.threads} + 2;
+  const std::size_t chunk = split.batch;
+  // What a chunk leaves to the next is shorter than a chunk or a piece.
+  const std::size_t room = chunk + (chunk > kPieceMax ? chunk : kPieceMax);
+  std::vector<Batch> batches(window);
+  std::string carry;  // the start of a piece that the last chunk cut off
+  bool more = true;   // the input goes on
+  auto fill = [&](std::size_t b) {
+    if (!more) return false;
+    Batch& s = batches[b % window];
+    if (!s.raw) s.raw.reset(new char[room]);
+    std::memcpy(s.raw.get(), carry.data(), carry.size());
+    const std::size_t got = readraw(in, s.raw.get() + carry.size(), chunk);
+    s.rawlen = carry.size() + got;
+    carry.clear();
+    more = got == chunk && !in.ended && !in.failed;
+    if (more) {
+      const std::size_t cut = piececut(s.raw.get(), s.rawlen);
+      // Carriage returns are dropped wherever they stand: the rest is kept
+      // without them, which bounds it.
+      for (std::size_t k = cut; k < s.rawlen; ++k) {
+        if (s.raw[k] != '\r') carry.push_back(s.raw[k]);
+      }
+      s.rawlen = cut;
+    }
+    return true;
+  };
+  auto work = [&](std::size_t b) {
+    Batch& s = batches[b % window];
+    DosReader part(s.raw.get(), s.rawlen);
+    s.bytes.clear();
+    s.ends.clear();
+    s.marks.clear();
+    s.records.clear();
+    if (lint != nullptr) s.lint = lintpart(*lint);
+    char scratch[kPieceMax];
+    for (;;) {
+      std::size_t n = 0;
+      const char* at = nextpiece(part, scratch, n);
+      if (n == 0) break;
+      s.bytes.append(at, n);
+      s.ends.push_back(static_cast<std::uint32_t>(s.bytes.size()));
+      const std::string_view piece(at, n);
+      const std::size_t marker = piece.find(kMarkerView);
+      const WP* statement = nullptr;
+      s.marks.push_back(marker == std::string_view::npos ? kNoMarker : static_cast<std::uint8_t>(marker));
+      if (marker != std::string_view::npos) {
+        s.records.emplace_back();
+        parsewayline(at, n, s.records.back());
+        statement = &s.records.back();
+      }
+      if (lint != nullptr) lintpiece(s.lint, piece, statement, marker);
+    }
+  };
+  auto drain = [&](std::size_t b) {
+    Batch& s = batches[b % window];
+    if (lint != nullptr && !lintjoin(*lint, s.lint)) {
+      // The chunk began inside a line or a comment: read it again from
+      // where the reading stands.
+      std::size_t r = 0;
+      for (std::size_t i = 0; i < s.ends.size(); ++i) {
+        const bool statement = s.marks[i] != kNoMarker;
+        lintpiece(*lint, s.piece(i), statement ? &s.records[r++] : nullptr,
+                  statement ? s.marks[i] : std::string_view::npos);
+      }
+    }
+    makeroom(wp, s.records.size());
+    std::move(s.records.begin(), s.records.end(), std::back_inserter(wp));
+  };
+  pipeline(split.threads, window, fill, work, drain);
+}
+
+}  // namespace
+
+ReadSplit readsplit() {
+  constexpr unsigned kMostWorkers = 4;
+  unsigned workers = std::thread::hardware_concurrency();
+  workers = workers > 1 ? workers - 1 : 0;
+  return ReadSplit{std::min(workers, kMostWorkers), 1 << 16, 1 << 18};
+}
 
 bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint) {
-  constexpr std::string_view marker(kMarker);
+  return readsnippet(in, out, wp, lint, readsplit());
+}
+
+bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint, const ReadSplit& split) {
   bool wpfound = false;
+  bool linestart = true;
   char scratch[kPieceMax];
-  for (;;) {
+  for (std::size_t pieces = 0;; ++pieces) {
+    if (wpfound && linestart && split.threads > 0 && split.batch > 0 && pieces >= split.from) {
+      readshared(in, wp, lint, split);
+      break;
+    }
     std::size_t n = 0;
     const char* line = nextpiece(in, scratch, n);
     if (n == 0) break;
+    linestart = line[n - 1] == '\n';
     const std::string_view piece(line, n);
     const WP* statement = nullptr;
-    const std::size_t at = piece.find(marker);
+    const std::size_t at = piece.find(kMarkerView);
     if (at != std::string_view::npos) {
       wpfound = true;
-      if (wp.size() == wp.capacity()) wp.reserve(wp.capacity() < MAXPOINTS ? MAXPOINTS : wp.capacity() * 2);
+      makeroom(wp, 1);
       wp.emplace_back();
       parsewayline(line, n, wp.back());
       statement = &wp.back();

@@ -2,6 +2,7 @@
 // collected, everything else is dropped.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "dostext.h"
@@ -14,6 +15,23 @@
 /// line is also read carefully for warnings. Returns false after a read
 /// error. Throws std::bad_alloc when memory runs out.
 bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint);
+
+/// How the read pass is shared out: the first `from` pieces, and all those
+/// up to the first statement and to the end of its line, are read one by
+/// one on this thread; the rest in chunks of `batch` bytes that `threads`
+/// worker threads read while this thread reads the next ones (none: all on
+/// this thread). The records and warnings are the same for every split.
+struct ReadSplit {
+  unsigned threads = 0;
+  std::size_t from = 0;
+  std::size_t batch = 0;
+};
+
+/// The split for this machine: up to four workers, once a snippet is long.
+ReadSplit readsplit();
+
+/// readsnippet with a given split.
+bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint, const ReadSplit& split);
 
 /// The fixed text that closes the script function after the statements.
 constexpr char kTrailer[] = "\n\t\treturn TRUE;\n\t}\n\n";

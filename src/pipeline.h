@@ -1,0 +1,108 @@
+// Work shared out in blocks and taken back in order: this thread fills each
+// block, worker threads process the blocks as they come, and this thread
+// drains them in the order they were filled. What it makes is what doing it
+// all on one thread, block after block, makes.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+/// For the blocks b = 0, 1, 2, ... runs fill(b) on this thread, which
+/// returns false when there is no block b (and so none after it); then
+/// work(b) on one of up to `threads` worker threads; then drain(b) on this
+/// thread, in the order of b. At most `window` blocks are filled and not yet
+/// drained, so that the caller can keep block b in slot b % window. Where no
+/// thread can be had, work(b) runs on this thread. A std::bad_alloc that
+/// work throws ends the run and is thrown here; what fill or drain throws
+/// stops the workers and goes on.
+template <class Fill, class Work, class Drain>
+void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work& work, const Drain& drain) {
+  std::mutex lock;
+  std::condition_variable filled;  // a block is ready for a worker, or the run ends
+  std::condition_variable worked;  // a worker finished a block
+  std::size_t ready = 0;           // blocks filled
+  std::size_t taken = 0;           // blocks a worker has taken
+  std::vector<char> finished(window, 0);
+  bool stop = false;
+  bool nomemory = false;
+  auto worker = [&] {
+    for (;;) {
+      std::size_t b = 0;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        filled.wait(hold, [&] { return stop || taken < ready; });
+        if (stop) return;
+        b = taken++;
+      }
+      bool failed = false;
+      try {
+        work(b);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        if (failed) nomemory = true;
+        finished[b % window] = 1;
+      }
+      worked.notify_all();
+    }
+  };
+
+  std::vector<std::thread> pool;
+  pool.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) {
+    try {
+      pool.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  if (pool.empty()) {  // no thread to be had: all on this one
+    for (std::size_t b = 0; fill(b); ++b) {
+      work(b);
+      drain(b);
+    }
+    return;
+  }
+  auto finish = [&] {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      stop = true;
+    }
+    filled.notify_all();
+    for (std::thread& th : pool) th.join();
+  };
+  try {
+    std::size_t drained = 0;
+    auto drainone = [&] {
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        worked.wait(hold, [&] { return finished[drained % window] != 0 || nomemory; });
+        if (nomemory) throw std::bad_alloc();
+        finished[drained % window] = 0;
+      }
+      drain(drained++);
+    };
+    std::size_t b = 0;
+    for (;; ++b) {
+      while (b - drained >= window) drainone();
+      if (!fill(b)) break;
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        ready = b + 1;
+      }
+      filled.notify_one();
+    }
+    while (drained < b) drainone();
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+}

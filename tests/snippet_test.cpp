@@ -1,0 +1,92 @@
+// The read pass shared out over worker threads gives what reading one piece
+// after another gives: the same preamble, records and warnings, whatever
+// the chunk size, the number of threads and where the input cuts a chunk
+// (inside a line, a comment, a run of carriage returns, at a Ctrl-Z).
+#include "snippet.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textfile.h"
+
+namespace {
+
+// What one read pass made of an input.
+struct ReadResult {
+  std::string preamble;
+  std::vector<WP> records;
+  Lint lint;
+  bool read = false;
+};
+
+ReadResult readwith(const std::string& input, const ReadSplit& split) {
+  FilePtr fp = filewith(input);
+  DosReader in(fp.get());
+  MemoryWriter out;
+  ReadResult r;
+  r.lint.crosscheck = true;
+  r.read = readsnippet(in, out.out.get(), r.records, &r.lint, split);
+  r.preamble = out.bytes();
+  return r;
+}
+
+std::string warnings(const Lint& lint) {
+  std::string s;
+  for (const Warning& w : lint.warnings) s += std::to_string(w.line) + ": " + w.text + "\n";
+  return s + std::to_string(lint.more) + " more, " + std::to_string(lint.plainlines) + " plain, line " +
+         std::to_string(lint.line) + "\n";
+}
+
+std::string repeat(const std::string& s, int times) {
+  std::string r;
+  for (int i = 0; i < times; ++i) r += s;
+  return r;
+}
+
+const std::string kLine = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+
+struct Case {
+  const char* name;
+  std::string input;
+};
+
+TEST(SharedRead, GivesWhatOnePieceAfterAnotherGives) {
+  const std::string head = "void() ways =\n{\n\tif (mapname == \"x\")\n\t{\n";
+  const std::string irregular =
+      "\t\tSpawnWaypointNum( '5 6 7' , 3 , 4 , 0 ) ;\n\t\tSpawnWaypointNum('1\t2\t3', 1, 2, 0);\n";
+  const std::string longline = "\t\tSpawnWaypointNum('1 2 3', 1, 2, " + std::string(150, 'x') + ");\n";
+  const std::vector<Case> cases = {
+      {"regular lines", head + repeat(kLine, 40) + "\t\treturn TRUE;\n\t}\n"},
+      {"CR LF line ends", crlf(head + repeat(kLine, 30))},
+      {"irregular lines and dropped lines", head + repeat(kLine + irregular + "// note\n\n", 12)},
+      {"block comments across lines", head + repeat(kLine + "/* a\n" + kLine + "b */ " + kLine, 10)},
+      {"lines longer than a piece", head + repeat(kLine + longline + std::string(300, 'y') + "\n", 6)},
+      {"a run of carriage returns in a long line", head + kLine + "\t\t" + std::string(500, '\r') + kLine + kLine},
+      {"a Ctrl-Z in the middle", head + repeat(kLine, 10) + "\t\tSpawn\x1aWaypointNum('9 9 9', 9, 9, 0);\n" + kLine},
+      {"no line end at the end", head + repeat(kLine, 9) + "\t\tSpawnWaypointNum('4 4 4', 4, 4"},
+      {"more warnings than are kept", head + repeat(irregular, 150)},
+      {"no statement", head + repeat("x\n", 50)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadResult one = readwith(c.input, ReadSplit{});
+    for (std::size_t batch : {1, 2, 7, 40, 78, 79, 80, 81, 160, 4096}) {
+      for (unsigned threads : {1u, 3u}) {
+        for (std::size_t from : {0, 5}) {
+          SCOPED_TRACE("chunk " + std::to_string(batch) + ", " + std::to_string(threads) + " threads, from piece " +
+                       std::to_string(from));
+          const ReadResult shared = readwith(c.input, ReadSplit{threads, from, batch});
+          EXPECT_EQ(shared.read, one.read);
+          EXPECT_EQ(shared.preamble, one.preamble);
+          EXPECT_EQ(shared.records, one.records);
+          EXPECT_EQ(warnings(shared.lint), warnings(one.lint));
+          EXPECT_TRUE(shared.lint.plainmissed.empty()) << shared.lint.plainmissed[0].text;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
