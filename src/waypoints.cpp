@@ -1,18 +1,16 @@
 #include "waypoints.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <new>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "dostext.h"
 #include "numbers.h"
+#include "pipeline.h"
 
 namespace {
 
@@ -275,25 +273,6 @@ Renumbering goon(const Renumbering& before, const BlockEffect& e, int numinc) {
   return r;
 }
 
-// Runs work(t) for every t below `threads`: on threads of their own where
-// they can be had, on this one otherwise.
-template <class Work>
-void runeach(unsigned threads, const Work& work) {
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  std::vector<unsigned> left;
-  for (unsigned t = 1; t < threads; ++t) {
-    try {
-      pool.emplace_back(work, t);
-    } catch (const std::system_error&) {
-      left.push_back(t);
-    }
-  }
-  work(0);
-  for (unsigned t : left) work(t);
-  for (std::thread& th : pool) th.join();
-}
-
 // Formats blocks of records on several threads, each into its own text,
 // and writes the texts in order: the bytes are those of one thread.
 void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSplit& split) {
@@ -307,12 +286,13 @@ void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSpli
   std::vector<Renumbering> start(blocks);
   if (numinc != 0) {
     std::vector<BlockEffect> effects(blocks);
-    runeach(threads, [&](unsigned t) {
-      for (std::size_t b = t; b < blocks; b += threads) {
-        auto [begin, end] = range(b);
-        effects[b] = effectof(at, begin, end, numinc);
-      }
-    });
+    pipeline(
+        threads, blocks, [&](std::size_t b) { return b < blocks; },
+        [&](std::size_t b) {
+          auto [begin, end] = range(b);
+          effects[b] = effectof(at, begin, end, numinc);
+        },
+        [](std::size_t) {});
     for (std::size_t b = 1; b < blocks; ++b) start[b] = goon(start[b - 1], effects[b - 1], numinc);
   }
 
@@ -320,77 +300,22 @@ void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSpli
   // memory is held.
   const std::size_t window = std::size_t{threads} + 2;
   std::vector<std::string> texts(window);
-  std::vector<bool> done(window, false);
-  std::mutex lock;
-  std::condition_variable ready;    // a block has been formatted
-  std::condition_variable written;  // a text has been written and is free
-  std::size_t next = 0;             // the next block to format
-  std::size_t wrote = 0;            // the blocks written so far
-  bool nomemory = false;
-  auto format = [&] {
-    for (;;) {
-      std::size_t b = 0;
-      {
-        std::unique_lock<std::mutex> hold(lock);
-        written.wait(hold, [&] { return next >= blocks || nomemory || next < wrote + window; });
-        if (next >= blocks || nomemory) return;
-        b = next++;
-      }
-      std::string text;
-      bool failed = false;
-      try {
+  pipeline(
+      threads, window, [&](std::size_t b) { return b < blocks; },
+      [&](std::size_t b) {
+        std::string text;
         DosWriter mem(nullptr, &text);
         Renumbering r = start[b];
         auto [begin, end] = range(b);
         writerange(mem, at, begin, end, numinc, r);
         flushtext(mem);
-      } catch (const std::bad_alloc&) {
-        failed = true;
-      }
-      std::lock_guard<std::mutex> hold(lock);
-      if (failed) nomemory = true;
-      texts[b % window].swap(text);
-      done[b % window] = true;
-      ready.notify_all();
-    }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(threads);
-  for (unsigned t = 0; t < threads; ++t) {
-    try {
-      pool.emplace_back(format);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  if (pool.empty()) {  // no thread to be had: all on this one
-    Renumbering r;
-    writerange(out, at, 0, numway, numinc, r);
-    return;
-  }
-  for (std::size_t b = 0; b < blocks; ++b) {
-    std::string text;
-    {
-      std::unique_lock<std::mutex> hold(lock);
-      ready.wait(hold, [&] { return done[b % window] || nomemory; });
-      if (nomemory) break;
-      text.swap(texts[b % window]);
-      done[b % window] = false;
-    }
-    writebytes(out, text.data(), text.size());
-    {
-      std::lock_guard<std::mutex> hold(lock);
-      wrote = b + 1;
-    }
-    written.notify_all();
-  }
-  {
-    std::lock_guard<std::mutex> hold(lock);
-    next = blocks;
-  }
-  written.notify_all();
-  for (std::thread& th : pool) th.join();
-  if (nomemory) throw std::bad_alloc();
+        texts[b % window].swap(text);
+      },
+      [&](std::size_t b) {
+        std::string text;
+        text.swap(texts[b % window]);
+        writebytes(out, text.data(), text.size());
+      });
 }
 
 }  // namespace
