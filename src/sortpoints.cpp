@@ -50,9 +50,11 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "pipeline.h"
 #include "waypoints.h"
 
 namespace {
@@ -77,13 +79,19 @@ Index fenprefix(const Fenwick& f, Index end) {
   return s;
 }
 
-// Every slot counts 1, in O(size).
-void fenfillones(Fenwick& f) {
-  for (Index i = 1; i <= f.size; ++i) f.t[i] = 1;
+// Turns the counts of the slots, held in t[1 .. size], into the tree, in
+// O(size).
+void fenbuild(Fenwick& f) {
   for (Index i = 1; i <= f.size; ++i) {
     Index parent = i + (i & (0 - i));
     if (parent <= f.size) f.t[parent] += f.t[i];
   }
+}
+
+// Every slot counts 1, in O(size).
+void fenfillones(Fenwick& f) {
+  for (Index i = 1; i <= f.size; ++i) f.t[i] = 1;
+  fenbuild(f);
 }
 
 // The slot at which the count from slot 0 first exceeds k.
@@ -125,6 +133,20 @@ Index popcount(std::uint64_t w) {
   w = (w & 0x3333333333333333ull) + ((w >> 2) & 0x3333333333333333ull);
   w = (w + (w >> 4)) & 0x0f0f0f0f0f0f0f0full;
   return static_cast<Index>((w * 0x0101010101010101ull) >> 56);
+}
+
+// Puts the `count` positions at `pos` into an empty set at once: the bits,
+// then the counts per block, then the tree over them.
+void setfill(PositionSet& s, const Index* pos, Index count) {
+  for (Index k = 0; k < count; ++k) s.bits[pos[k] / 64] |= std::uint64_t{1} << (pos[k] % 64);
+  for (Index b = 0; b < s.blocks.size; ++b) {
+    Index c = 0;
+    for (Index w = b * PositionSet::kBlockWords; w < (b + 1) * PositionSet::kBlockWords && w < s.bits.size(); ++w) {
+      c += popcount(s.bits[w]);
+    }
+    s.tree[b + 1] = c;
+  }
+  fenbuild(s.blocks);
 }
 
 // How many positions below `end` the set holds.
@@ -238,6 +260,48 @@ void placegroup(Index* order, Index g, Index e, Index n, PositionSet& lower, std
   for (Index k = g; k < e; ++k) setadd(lower, order[k]);
 }
 
+// Puts every group in place: the groups lie in key order in order[], the
+// k-th ending at ends[k] (an end that repeats the one before it is an empty
+// group). On several threads, each takes a run of groups of about the same
+// number of records and starts from the lower records that lie before its
+// run, all put in its own set first.
+void placegroups(Index* order, Index n, const Index* ends, std::size_t groups, unsigned threads) {
+  auto placerun = [&](std::size_t from, std::size_t to, PositionSet& lower) {
+    std::vector<Index> scratch;
+    Index g = from == 0 ? 0 : ends[from - 1];
+    for (std::size_t k = from; k < to; ++k) {
+      const Index e = ends[k];
+      if (e != g) placegroup(order, g, e, n, lower, scratch);
+      g = e;
+    }
+  };
+  if (threads < 2) {
+    PositionSet lower(n);
+    placerun(0, groups, lower);
+    return;
+  }
+  // Run t takes the groups from the first that starts at or past t/threads
+  // of the records.
+  std::vector<std::size_t> first(std::size_t{threads} + 1, groups);
+  first[0] = 0;
+  for (unsigned t = 1; t < threads; ++t) {
+    const Index target = static_cast<Index>(std::uint64_t{n} * t / threads);
+    const std::size_t k = static_cast<std::size_t>(std::lower_bound(ends, ends + groups, target) - ends);
+    first[t] = std::max(first[t - 1], std::min(groups, k + 1));
+  }
+  std::vector<PositionSet> lower;
+  lower.reserve(threads);
+  for (unsigned t = 0; t < threads; ++t) lower.emplace_back(n);
+  auto start = [&](std::size_t t) { return first[t] == 0 ? Index{0} : ends[first[t] - 1]; };
+  // Each run's set is filled before any run moves a record.
+  pipeline(
+      threads, threads, [&](std::size_t t) { return t < threads; },
+      [&](std::size_t t) { setfill(lower[t], order, start(t)); }, [](std::size_t) {});
+  pipeline(
+      threads, threads, [&](std::size_t t) { return t < threads; },
+      [&](std::size_t t) { placerun(first[t], first[t + 1], lower[t]); }, [](std::size_t) {});
+}
+
 // The span of the biased teams and numbers of a table.
 struct Spread {
   std::uint32_t team = 0, number = 0;    // the lowest values
@@ -259,7 +323,7 @@ Spread spreadof(const WP* wp, Index n) {
 // Counting sort of the positions by key, whose values span `keys` (a few per
 // record at most): order[] holds the positions by key, in input order among
 // equal keys, and every group is then put in place.
-void countingorder(const WP* wp, Index n, const Spread& sp, std::uint64_t keys, Index* order) {
+void countingorder(const WP* wp, Index n, const Spread& sp, std::uint64_t keys, Index* order, unsigned threads) {
   auto key = [&](const WP& p) {
     return static_cast<std::size_t>((biased(p.team) - sp.team) * sp.numbers + (biased(p.number) - sp.number));
   };
@@ -273,30 +337,24 @@ void countingorder(const WP* wp, Index n, const Spread& sp, std::uint64_t keys, 
   }
   for (Index i = 0; i < n; ++i) order[next[key(wp[i])]++] = i;
   // next[k] is now where group k ends and group k+1 begins.
-  PositionSet lower(n);
-  std::vector<Index> scratch;
-  Index g = 0;
-  for (Index e : next) {
-    if (e != g) placegroup(order, g, e, n, lower, scratch);
-    g = e;
-  }
+  placegroups(order, n, next.data(), next.size(), threads);
 }
 
 // Radix sort of keys and positions, for keys of any spread.
-void radixorder(const WP* wp, Index n, Index* order) {
+void radixorder(const WP* wp, Index n, Index* order, unsigned threads) {
   std::vector<Keyed> keyed(n);
   for (Index i = 0; i < n; ++i) keyed[i] = Keyed{biased(wp[i].team), biased(wp[i].number), i};
   {
     std::vector<Keyed> tmp(n);
     radixsort(keyed, tmp);
   }
-  for (Index i = 0; i < n; ++i) order[i] = keyed[i].pos;
-  PositionSet lower(n);
-  std::vector<Index> scratch;
-  for (Index g = 0, e; g < n; g = e) {
-    for (e = g + 1; e < n && samekey(keyed[e], keyed[g]);) ++e;
-    placegroup(order, g, e, n, lower, scratch);
+  std::vector<Index> ends;
+  for (Index i = 0; i < n; ++i) {
+    order[i] = keyed[i].pos;
+    if (i + 1 == n || !samekey(keyed[i + 1], keyed[i])) ends.push_back(i + 1);
   }
+  std::vector<Keyed>().swap(keyed);
+  placegroups(order, n, ends.data(), ends.size(), threads);
 }
 
 // Moves the scout one step along the cycle that ends at `start`, if it is
@@ -340,7 +398,18 @@ void applyorder(WP* wp, Index* perm, Index n) {
 
 std::size_t sortscratchbytes(std::size_t numway) { return numway * sizeof(Index); }
 
+unsigned orderthreads(std::size_t numway) {
+  constexpr std::size_t kParallelFrom = 1 << 16;
+  constexpr unsigned kMostThreads = 4;
+  const unsigned threads = std::min(std::thread::hardware_concurrency(), kMostThreads);
+  return numway < kParallelFrom || threads < 2 ? 1 : threads;
+}
+
 std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway) {
+  return orderpoints(wp, numway, orderthreads(numway));
+}
+
+std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway, unsigned threads) {
   if (numway >= std::numeric_limits<Index>::max()) throw std::bad_alloc();
   const Index n = static_cast<Index>(numway);
   std::vector<Index> order(numway);  // the first request, of sortscratchbytes
@@ -352,9 +421,9 @@ std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway) {
   // A count per key value is affordable up to a few per record.
   const std::uint64_t most = 2 * std::uint64_t{n} + 1024;
   if (sp.teams <= most && sp.numbers <= most / sp.teams) {
-    countingorder(wp, n, sp, sp.teams * sp.numbers, order.data());
+    countingorder(wp, n, sp, sp.teams * sp.numbers, order.data(), threads);
   } else {
-    radixorder(wp, n, order.data());
+    radixorder(wp, n, order.data(), threads);
   }
   return order;
 }

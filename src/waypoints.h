@@ -57,6 +57,14 @@ void sortpoints(WP* wp, std::size_t numway);
 /// std::bad_alloc when its working memory cannot be had.
 std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway);
 
+/// orderpoints on `threads` threads (one: no thread is started); the
+/// arrangement is the same for every count.
+std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway, unsigned threads);
+
+/// The threads orderpoints uses for `numway` records: one for a small table,
+/// else up to four, as many as the machine runs at once.
+unsigned orderthreads(std::size_t numway);
+
 /// The bytes of the first request for working memory that orderpoints and
 /// sortpoints make on `numway` records.
 std::size_t sortscratchbytes(std::size_t numway);

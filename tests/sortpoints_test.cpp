@@ -170,4 +170,52 @@ TEST(SortPoints, MatchesTheExchangeSortOnAdversarialTies) {
   }
 }
 
+TEST(SortPoints, TheSameArrangementOnAnyNumberOfThreads) {
+  // The groups are shared out in runs that start at a fraction of the
+  // records: runs that cut between ties, that hold no group, and keys that
+  // are counted or sorted.
+  std::mt19937 rng(42);
+  auto keysof = [&](std::size_t n, auto key) {
+    std::vector<std::pair<int, int>> keys;
+    for (std::size_t i = 0; i < n; ++i) keys.push_back(key(i));
+    return keys;
+  };
+  const std::pair<const char*, std::vector<std::pair<int, int>>> shapes[] = {
+      {"random narrow keys", keysof(3000,
+                                    [&](std::size_t) {
+                                      return std::pair{static_cast<int>(rng() % 3), static_cast<int>(rng() % 40)};
+                                    })},
+      {"keys spread wide", keysof(3000,
+                                  [&](std::size_t) {
+                                    return std::pair{static_cast<int>(rng()), 0};
+                                  })},
+      {"groups of ties with lower records between",
+       keysof(3000,
+              [&](std::size_t i) {
+                return std::pair{0, static_cast<int>(i % 55 == 0 ? i / 55 : rng() % 55)};
+              })},
+      {"one key", keysof(1000,
+                         [](std::size_t) {
+                           return std::pair{1, 1};
+                         })},
+      {"two keys", keysof(1000,
+                          [](std::size_t i) {
+                            return std::pair{0, static_cast<int>(i * 7919 % 3 == 0)};
+                          })},
+      {"three records", keysof(3,
+                               [](std::size_t i) {
+                                 return std::pair{0, static_cast<int>(2 - i)};
+                               })},
+  };
+  for (const auto& [shape, keys] : shapes) {
+    SCOPED_TRACE(shape);
+    const std::vector<WP> t = table(keys);
+    const std::vector<int> want = reference(t);
+    for (unsigned threads : {1u, 2u, 3u, 4u, 7u}) {
+      const std::vector<std::uint32_t> order = orderpoints(t.data(), t.size(), threads);
+      ASSERT_EQ(std::vector<int>(order.begin(), order.end()), want) << threads << " threads";
+    }
+  }
+}
+
 }  // namespace
