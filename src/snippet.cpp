@@ -130,7 +130,7 @@ ReadSplit readsplit() {
   constexpr unsigned kMostWorkers = 4;
   unsigned workers = std::thread::hardware_concurrency();
   workers = workers > 1 ? workers - 1 : 0;
-  return ReadSplit{std::min(workers, kMostWorkers), 1 << 16, 1 << 18};
+  return ReadSplit{std::min(workers, kMostWorkers), 1 << 13, 1 << 18};
 }
 
 bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint) {
