@@ -79,19 +79,19 @@ void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work
     for (std::thread& th : pool) th.join();
   };
   try {
-    std::size_t drained = 0;
-    auto drainone = [&] {
+    auto drainblock = [&](std::size_t d) {
       {
         std::unique_lock<std::mutex> hold(lock);
-        worked.wait(hold, [&] { return finished[drained % window] != 0 || nomemory; });
+        worked.wait(hold, [&] { return finished[d % window] != 0 || nomemory; });
         if (nomemory) throw std::bad_alloc();
-        finished[drained % window] = 0;
+        finished[d % window] = 0;
       }
-      drain(drained++);
+      drain(d);
     };
+    std::size_t drained = 0;
     std::size_t b = 0;
     for (;; ++b) {
-      while (b - drained >= window) drainone();
+      while (b - drained >= window) drainblock(drained++);
       if (!fill(b)) break;
       {
         std::lock_guard<std::mutex> hold(lock);
@@ -99,7 +99,7 @@ void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work
       }
       filled.notify_one();
     }
-    while (drained < b) drainone();
+    while (drained < b) drainblock(drained++);
   } catch (...) {
     finish();
     throw;
