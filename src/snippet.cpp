@@ -121,7 +121,15 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
     makeroom(wp, s.records.size());
     std::move(s.records.begin(), s.records.end(), std::back_inserter(wp));
   };
-  pipeline(split.threads, window, fill, work, drain);
+  // When the rest of the input is one chunk, no thread is worth starting.
+  fill(0);
+  if (!more) {
+    work(0);
+    drain(0);
+    return;
+  }
+  pipeline(
+      split.threads, window, [&](std::size_t b) { return b == 0 || fill(b); }, work, drain);
 }
 
 }  // namespace
