@@ -129,24 +129,44 @@ std::size_t readpiece(DosReader& in, char* piece) {
 }
 
 std::size_t readraw(DosReader& in, char* to, std::size_t want) {
-  std::size_t n = in.len - in.pos < want ? in.len - in.pos : want;
-  std::memcpy(to, in.data + in.pos, n);
-  in.pos += n;
-  if (n < want && !in.ended && !in.failed) {
-    n += std::fread(to + n, 1, want - n, in.fp);
-    if (n < want) {
-      if (std::ferror(in.fp)) {
-        in.failed = true;
-      } else {
-        in.ended = true;
-      }
-    }
-  }
-  const void* cz = std::memchr(to, kCtrlZ, n);
-  if (cz != nullptr) {  // the end mark: nothing after it is read
-    n = static_cast<std::size_t>(static_cast<const char*>(cz) - to);
+  // The file is read as the piece reader reads it, a buffer's worth at a
+  // time, and no further once a Ctrl-Z is seen: a pipe is not waited on, nor
+  // a read error met, past the end mark. A whole buffer's worth goes straight
+  // into place when there is room for it.
+  std::size_t n = 0;
+  auto upto = [&](const char* from, std::size_t k) {
+    const void* cz = std::memchr(from, kCtrlZ, k);
+    if (cz == nullptr) return false;
+    n += static_cast<std::size_t>(static_cast<const char*>(cz) - from);
     in.ended = true;
     in.pos = in.len;
+    return true;
+  };
+  while (n < want) {
+    if (in.pos == in.len) {
+      if (in.ended || in.failed) break;
+      if (want - n >= kTextBuffer) {
+        const std::size_t k = std::fread(to + n, 1, kTextBuffer, in.fp);
+        if (k == 0) {
+          if (std::ferror(in.fp)) {
+            in.failed = true;
+          } else {
+            in.ended = true;
+          }
+          break;
+        }
+        if (upto(to + n, k)) break;
+        n += k;
+        continue;
+      }
+      if (n > 0) break;  // the rest waits for the next chunk, read whole
+      if (!refill(in)) break;
+    }
+    std::size_t k = in.len - in.pos < want - n ? in.len - in.pos : want - n;
+    std::memcpy(to + n, in.data + in.pos, k);
+    if (upto(to + n, k)) break;
+    n += k;
+    in.pos += k;
   }
   return n;
 }

@@ -48,10 +48,11 @@ std::size_t readpiece(DosReader& in, char* piece);
 const char* nextpiece(DosReader& in, char* scratch, std::size_t& n);
 
 /// Reads up to `want` bytes of the input as they stand, carriage returns
-/// and all, into `to`: what the buffer holds first, then the file. A Ctrl-Z
-/// ends the input, and is not taken. Returns how many were read: fewer than
-/// `want` only at the end of the input or after a read error, which sets
-/// `in.failed`. The input can then be read on in pieces from the memory.
+/// and all, into `to`: what the buffer holds first, then the file, which is
+/// asked for what readpiece would ask for and no more. A Ctrl-Z ends the
+/// input, and is not taken. Returns how many were read, which may be fewer
+/// than `want` with more to come: 0 only at the end of the input or after a
+/// read error, which sets `in.failed`.
 std::size_t readraw(DosReader& in, char* to, std::size_t want);
 
 /// Where `len` bytes of input that start where a piece starts can be cut so

@@ -67,7 +67,7 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
     const std::size_t got = readraw(in, s.raw.get() + carry.size(), chunk);
     s.rawlen = carry.size() + got;
     carry.clear();
-    more = got == chunk && !in.ended && !in.failed;
+    more = !in.ended && !in.failed;
     if (more) {
       const std::size_t cut = piececut(s.raw.get(), s.rawlen);
       // Carriage returns are dropped wherever they stand: the rest is kept

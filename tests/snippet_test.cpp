@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -88,5 +91,79 @@ TEST(SharedRead, GivesWhatOnePieceAfterAnotherGives) {
     }
   }
 }
+
+#if defined(__GLIBC__)
+// A stream over bytes in memory that fails every read from `failfrom` on,
+// and tells how far it was read.
+struct Served {
+  std::string bytes;
+  std::size_t failfrom;
+  std::size_t pos = 0;
+  std::size_t furthest = 0;
+};
+
+ssize_t servedread(void* cookie, char* to, std::size_t size) {
+  Served& s = *static_cast<Served*>(cookie);
+  if (s.pos >= s.failfrom) return -1;
+  std::size_t k = std::min({size, s.bytes.size() - s.pos, s.failfrom - s.pos});
+  std::memcpy(to, s.bytes.data() + s.pos, k);
+  s.pos += k;
+  s.furthest = std::max(s.furthest, s.pos);
+  return static_cast<ssize_t>(k);
+}
+
+struct ServedRead {
+  bool read;
+  std::size_t furthest;
+  std::vector<WP> records;
+};
+
+ServedRead readserved(const std::string& bytes, std::size_t failfrom, const ReadSplit& split) {
+  Served served{bytes, failfrom};
+  cookie_io_functions_t io{servedread, nullptr, nullptr, nullptr};
+  FilePtr fp(fopencookie(&served, "rb", io));
+  DosReader in(fp.get());
+  ServedRead r;
+  Lint lint;
+  r.read = readsnippet(in, nullptr, r.records, &lint, split);
+  r.furthest = served.furthest;
+  return r;
+}
+
+TEST(SharedRead, ReadsTheFileNoFurtherThanOnePieceAfterAnotherDoes) {
+  // After a Ctrl-Z nothing more is asked of the file: a pipe is not waited
+  // on, nor a read error met. The shared read starts right after the first
+  // statement's line, so that the rest of the reader's buffer holds the mark.
+  auto snippet = [](std::size_t ctrlz, std::size_t size) {
+    std::string s = "pre\n";
+    while (s.size() + kLine.size() <= ctrlz) s += kLine;
+    s.resize(ctrlz, '\n');
+    s += '\x1a';
+    s.resize(size, 'z');
+    return s;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t failfrom;
+  };
+  const Case cases[] = {
+      {"a Ctrl-Z in the first buffer's worth, reads failing after it", snippet(40000, 65536), 65536},
+      {"a Ctrl-Z in the fourth, reads failing after it", snippet(200000, 300000), 262144},
+      {"no Ctrl-Z, reads failing in the middle", snippet(500000, 500001), 300000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ServedRead one = readserved(c.bytes, c.failfrom, ReadSplit{});
+    for (std::size_t batch : {4096, 1 << 18}) {
+      SCOPED_TRACE("chunk " + std::to_string(batch));
+      const ServedRead shared = readserved(c.bytes, c.failfrom, ReadSplit{1, 0, batch});
+      EXPECT_EQ(shared.read, one.read);
+      EXPECT_EQ(shared.furthest, one.furthest);
+      EXPECT_EQ(shared.records, one.records);
+    }
+  }
+}
+#endif
 
 }  // namespace
