@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -16,10 +17,10 @@
 /// returns false when there is no block b (and so none after it); then
 /// work(b) on one of up to `threads` worker threads; then drain(b) on this
 /// thread, in the order of b. At most `window` blocks are filled and not yet
-/// drained, so that the caller can keep block b in slot b % window. Where no
-/// thread can be had, work(b) runs on this thread. A std::bad_alloc that
-/// work throws ends the run and is thrown here; what fill or drain throws
-/// stops the workers and goes on.
+/// drained, so that the caller can keep block b in slot b % window. Fewer
+/// threads are used when not all can be had, and where none can, work(b)
+/// runs on this thread. What work throws ends the run and is thrown here,
+/// once the workers have stopped; so is what fill or drain throws.
 template <class Fill, class Work, class Drain>
 void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work& work, const Drain& drain) {
   std::mutex lock;
@@ -29,7 +30,7 @@ void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work
   std::size_t taken = 0;           // blocks a worker has taken
   std::vector<char> finished(window, 0);
   bool stop = false;
-  bool nomemory = false;
+  std::exception_ptr failure;  // what a worker's work threw
   auto worker = [&] {
     for (;;) {
       std::size_t b = 0;
@@ -39,15 +40,15 @@ void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work
         if (stop) return;
         b = taken++;
       }
-      bool failed = false;
+      std::exception_ptr failed;
       try {
         work(b);
-      } catch (const std::bad_alloc&) {
-        failed = true;
+      } catch (...) {
+        failed = std::current_exception();
       }
       {
         std::lock_guard<std::mutex> hold(lock);
-        if (failed) nomemory = true;
+        if (failed && !failure) failure = failed;
         finished[b % window] = 1;
       }
       worked.notify_all();
@@ -60,7 +61,9 @@ void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work
     try {
       pool.emplace_back(worker);
     } catch (const std::system_error&) {
-      break;
+      break;  // no more threads to be had
+    } catch (const std::bad_alloc&) {
+      break;  // nor the memory to start one
     }
   }
   if (pool.empty()) {  // no thread to be had: all on this one
@@ -82,8 +85,8 @@ void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work
     auto drainblock = [&](std::size_t d) {
       {
         std::unique_lock<std::mutex> hold(lock);
-        worked.wait(hold, [&] { return finished[d % window] != 0 || nomemory; });
-        if (nomemory) throw std::bad_alloc();
+        worked.wait(hold, [&] { return finished[d % window] != 0 || failure; });
+        if (failure) std::rethrow_exception(failure);
         finished[d % window] = 0;
       }
       drain(d);

@@ -3,6 +3,7 @@
 // TRAKSORT_TEST_FAIL_BYTES bytes and hands every other request to malloc.
 // The tool's operator new calls malloc, so every allocation of the run
 // passes here.
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 
@@ -13,10 +14,8 @@ extern "C" void* __wrap_malloc(std::size_t size) {
     const char* text = std::getenv("TRAKSORT_TEST_FAIL_BYTES");
     return text != nullptr ? static_cast<std::size_t>(std::strtoull(text, nullptr, 10)) : std::size_t{0};
   }();
-  static bool failed = false;
-  if (!failed && failing != 0 && size == failing) {
-    failed = true;
-    return nullptr;
-  }
+  // The tool's threads allocate too.
+  static std::atomic<bool> failed{false};
+  if (failing != 0 && size == failing && !failed.exchange(true)) return nullptr;
   return __real_malloc(size);
 }

@@ -1,15 +1,24 @@
 // End-to-end tests of running out of memory, on a build of the tool whose
 // malloc fails one request of a chosen size: the message names the size of
-// that request, the status is 1 and an earlier output stays as it was.
+// that request, the status is 1 and an earlier output stays as it was. And
+// the pipeline of the tool's threads, in this program, whose own operator
+// new fails a request on demand.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "pipeline.h"
 #include "tool.h"
 #include "waypoints.h"
+
+// From now, the k-th request of memory fails (tests/failingnew.cpp); -1:
+// none.
+void failnew(long k);
 
 namespace {
 
@@ -53,6 +62,58 @@ TEST(NoMemory, TheRunFailsAndLeavesTheEarlierOutput) {
         << "standard error: " << o.errors;
     EXPECT_TRUE(samebytes(earlier, readfile(dir / "in.out")));
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
+  }
+}
+
+TEST(NoMemory, AWorkerThreadRunsOut) {
+  if (std::getenv("TRAKSORT_TEST_EXE") != nullptr || std::getenv("TRAKSORT_TEST_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the tool under test is another build; this test runs this build's failing twin";
+  }
+  if (undervalgrind()) GTEST_SKIP() << "under valgrind, whose operator new bypasses the failing malloc";
+  if (std::thread::hardware_concurrency() < 2) GTEST_SKIP() << "one processor: the read starts no worker";
+  // Long enough that the read is shared out: the records of a chunk, which
+  // only a worker holds, grow to 4096.
+  const std::size_t n = 30000;
+  std::string input = "pre\n";
+  for (std::size_t i = 0; i < n; ++i)
+    input += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 977) + ", 0);\n";
+  const std::string earlier = "an earlier, good output\r\n";
+  TempDir dir;
+  writefile(dir / "in.qc", input);
+  writefile(dir / "in.out", earlier);
+  RunSetup setup;
+  const std::string bytes = std::to_string(sizeof(WP) * 4096);
+  setup.inchild = [bytes] { setenv("TRAKSORT_TEST_FAIL_BYTES", bytes.c_str(), 1); };
+  Outcome o = runtool(dir.path, {"in.qc"}, setup);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, head({"in.qc"}) + "Unable to allocated " + bytes + " bytes for waypoints.\n")
+      << "standard error: " << o.errors;
+  EXPECT_TRUE(samebytes(earlier, readfile(dir / "in.out")));
+  EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
+}
+
+TEST(NoMemory, ThePipelineStartsTheThreadsItHasMemoryFor) {
+  // Every request from the start of the pipeline on fails in turn: the run
+  // either ends with std::bad_alloc or drains every block in order, on the
+  // threads it could start; it never ends the program.
+  for (long k = 0; k < 12; ++k) {
+    SCOPED_TRACE("request " + std::to_string(k) + " fails");
+    std::vector<std::size_t> drained;
+    drained.reserve(20);
+    bool threw = false;
+    failnew(k);
+    try {
+      pipeline(
+          3, 4, [](std::size_t b) { return b < 20; }, [](std::size_t) {}, [&](std::size_t b) { drained.push_back(b); });
+    } catch (const std::bad_alloc&) {
+      threw = true;
+    }
+    failnew(-1);
+    if (!threw) {
+      std::vector<std::size_t> all;
+      for (std::size_t b = 0; b < 20; ++b) all.push_back(b);
+      EXPECT_EQ(drained, all);
+    }
   }
 }
 

@@ -1,0 +1,23 @@
+// operator new for the test program of running out of memory: after
+// failnew(k), the k-th request from then on (counted from 0, on any
+// thread) fails; failnew(-1) fails none. Kept out of the tests' own file,
+// where the compiler would pair the deletes it sees with this new.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<long> gFailIn{-1};
+
+}  // namespace
+
+void failnew(long k) { gFailIn = k; }
+
+void* operator new(std::size_t size) {
+  if (gFailIn.load() >= 0 && gFailIn.fetch_sub(1) == 0) throw std::bad_alloc();
+  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
