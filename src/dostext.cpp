@@ -22,23 +22,30 @@ std::size_t plainpart(const char* b, std::size_t len) {
   return cz != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cz) - b) : crat;
 }
 
+// Reads a buffer's worth of the file into `to`, as the reader always asks
+// for. 0 once nothing more comes, the end or the failure marked in `in`.
+std::size_t readblock(DosReader& in, char* to) {
+  const std::size_t k = std::fread(to, 1, kTextBuffer, in.fp);
+  if (k == 0) {
+    // A short read is only the end of the input if the stream says so.
+    if (std::ferror(in.fp)) {
+      in.failed = true;
+    } else {
+      in.ended = true;
+    }
+  }
+  return k;
+}
+
 // Refills the buffer; false once nothing more can be read.
 bool refill(DosReader& in) {
   if (in.ended || in.failed) return false;
   in.pos = 0;
   in.plain = 0;
-  in.len = std::fread(in.buf.get(), 1, kTextBuffer, in.fp);
-  if (in.len > 0) {
-    in.plain = plainpart(in.data, in.len);
-    return true;
-  }
-  // A short read is only the end of the input if the stream says so.
-  if (std::ferror(in.fp)) {
-    in.failed = true;
-  } else {
-    in.ended = true;
-  }
-  return false;
+  in.len = readblock(in, in.buf.get());
+  if (in.len == 0) return false;
+  in.plain = plainpart(in.data, in.len);
+  return true;
 }
 
 // The length of the run of bytes at the front of `p` (at most `len`) that
@@ -146,16 +153,8 @@ std::size_t readraw(DosReader& in, char* to, std::size_t want) {
     if (in.pos == in.len) {
       if (in.ended || in.failed) break;
       if (want - n >= kTextBuffer) {
-        const std::size_t k = std::fread(to + n, 1, kTextBuffer, in.fp);
-        if (k == 0) {
-          if (std::ferror(in.fp)) {
-            in.failed = true;
-          } else {
-            in.ended = true;
-          }
-          break;
-        }
-        if (upto(to + n, k)) break;
+        const std::size_t k = readblock(in, to + n);
+        if (k == 0 || upto(to + n, k)) break;
         n += k;
         continue;
       }
