@@ -15,10 +15,6 @@ namespace {
 
 constexpr std::string_view kMarkerView(kMarker);
 
-// Where a piece holds the marker, as a byte: pieces are shorter than 255.
-constexpr std::uint8_t kNoMarker = 0xFF;
-static_assert(kPieceMax < kNoMarker, "a marker position fits in a byte");
-
 // Appends `n` records, growing the table by doubling as one by one would.
 void makeroom(std::vector<WP>& wp, std::size_t n) {
   if (wp.capacity() - wp.size() >= n) return;
@@ -28,22 +24,29 @@ void makeroom(std::vector<WP>& wp, std::size_t n) {
 }
 
 // A chunk of the input as it stands, read on this thread, and what a worker
-// made of it: its pieces, the records of its statements and its careful
-// reading on its own.
+// made of it: the records of its statements and its careful reading on its
+// own.
 struct Batch {
-  std::unique_ptr<char[]> raw;      // the chunk: what the last one left, then new input
-  std::size_t rawlen = 0;           // its bytes to read
-  std::string bytes;                // its pieces, one after another
-  std::vector<std::uint32_t> ends;  // where each piece ends in `bytes`
-  std::vector<std::uint8_t> marks;  // where each piece holds the marker
-  std::vector<WP> records;          // the records of its statements, in order
+  std::unique_ptr<char[]> raw;  // the chunk: what the last one left, then new input
+  std::size_t rawlen = 0;       // its bytes to read
+  std::vector<WP> records;      // the records of its statements, in order
   Lint lint;
-
-  std::string_view piece(std::size_t i) const {
-    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
-    return std::string_view(bytes.data() + begin, ends[i] - begin);
-  }
 };
+
+// Calls each(piece, marker) for the pieces of a chunk in order, with where
+// the piece holds the marker (npos when it does not).
+template <class Each>
+void eachpiece(const Batch& s, const Each& each) {
+  DosReader part(s.raw.get(), s.rawlen);
+  char scratch[kPieceMax];
+  for (;;) {
+    std::size_t n = 0;
+    const char* at = nextpiece(part, scratch, n);
+    if (n == 0) return;
+    const std::string_view piece(at, n);
+    each(piece, piece.find(kMarkerView));
+  }
+}
 
 // Reads the rest of the input, which starts at the start of a line, in
 // chunks: this thread reads each chunk as it stands and cuts it where a
@@ -81,42 +84,28 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
   };
   auto work = [&](std::size_t b) {
     Batch& s = batches[b % window];
-    DosReader part(s.raw.get(), s.rawlen);
-    s.bytes.clear();
-    s.ends.clear();
-    s.marks.clear();
     s.records.clear();
     if (lint != nullptr) s.lint = lintpart(*lint);
-    char scratch[kPieceMax];
-    for (;;) {
-      std::size_t n = 0;
-      const char* at = nextpiece(part, scratch, n);
-      if (n == 0) break;
-      s.bytes.append(at, n);
-      s.ends.push_back(static_cast<std::uint32_t>(s.bytes.size()));
-      const std::string_view piece(at, n);
-      const std::size_t marker = piece.find(kMarkerView);
+    eachpiece(s, [&](std::string_view piece, std::size_t marker) {
       const WP* statement = nullptr;
-      s.marks.push_back(marker == std::string_view::npos ? kNoMarker : static_cast<std::uint8_t>(marker));
       if (marker != std::string_view::npos) {
         s.records.emplace_back();
-        parsewayline(at, n, s.records.back());
+        parsewayline(piece.data(), piece.size(), s.records.back());
         statement = &s.records.back();
       }
       if (lint != nullptr) lintpiece(s.lint, piece, statement, marker);
-    }
+    });
   };
   auto drain = [&](std::size_t b) {
     Batch& s = batches[b % window];
     if (lint != nullptr && !lintjoin(*lint, s.lint)) {
       // The chunk began inside a line or a comment: read it again from
-      // where the reading stands.
+      // where the reading stands. Its bytes are still there, as the slot is
+      // filled again only after this.
       std::size_t r = 0;
-      for (std::size_t i = 0; i < s.ends.size(); ++i) {
-        const bool statement = s.marks[i] != kNoMarker;
-        lintpiece(*lint, s.piece(i), statement ? &s.records[r++] : nullptr,
-                  statement ? s.marks[i] : std::string_view::npos);
-      }
+      eachpiece(s, [&](std::string_view piece, std::size_t marker) {
+        lintpiece(*lint, piece, marker != std::string_view::npos ? &s.records[r++] : nullptr, marker);
+      });
     }
     makeroom(wp, s.records.size());
     std::move(s.records.begin(), s.records.end(), std::back_inserter(wp));
