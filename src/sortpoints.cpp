@@ -398,7 +398,7 @@ void applyorder(WP* wp, Index* perm, Index n) {
 
 std::size_t sortscratchbytes(std::size_t numway) { return numway * sizeof(Index); }
 
-unsigned orderthreads(std::size_t numway) {
+unsigned tablethreads(std::size_t numway) {
   constexpr std::size_t kParallelFrom = 1 << 16;
   constexpr unsigned kMostThreads = 4;
   const unsigned threads = std::min(std::thread::hardware_concurrency(), kMostThreads);
@@ -406,7 +406,7 @@ unsigned orderthreads(std::size_t numway) {
 }
 
 std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway) {
-  return orderpoints(wp, numway, orderthreads(numway));
+  return orderpoints(wp, numway, tablethreads(numway));
 }
 
 std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway, unsigned threads) {

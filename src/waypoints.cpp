@@ -5,7 +5,6 @@
 #include <limits>
 #include <new>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "dostext.h"
@@ -326,14 +325,7 @@ void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
       out, [wp](std::size_t i) -> const WP& { return wp[i]; }, 0, numway, numinc, r);
 }
 
-WriteSplit writesplit(std::size_t numway) {
-  constexpr std::size_t kParallelFrom = 1 << 16;
-  constexpr unsigned kMostThreads = 4;
-  unsigned threads = std::thread::hardware_concurrency();
-  if (threads > kMostThreads) threads = kMostThreads;
-  if (numway < kParallelFrom || threads < 2) threads = 1;
-  return WriteSplit{threads, 4096};
-}
+WriteSplit writesplit(std::size_t numway) { return WriteSplit{tablethreads(numway), 4096}; }
 
 void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {
   writepoints(out, wp, order, numway, numinc, writesplit(numway));

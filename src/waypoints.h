@@ -61,9 +61,10 @@ std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway);
 /// arrangement is the same for every count.
 std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway, unsigned threads);
 
-/// The threads orderpoints uses for `numway` records: one for a small table,
-/// else up to four, as many as the machine runs at once.
-unsigned orderthreads(std::size_t numway);
+/// The threads worth using on a table of `numway` records, to order it and
+/// to write it: one for a small table, else up to four, as many as the
+/// machine runs at once.
+unsigned tablethreads(std::size_t numway);
 
 /// The bytes of the first request for working memory that orderpoints and
 /// sortpoints make on `numway` records.
@@ -87,8 +88,7 @@ struct WriteSplit {
   std::size_t block = 4096;
 };
 
-/// The split for `numway` records: one thread for a small table, else up to
-/// four, as many as the machine runs at once.
+/// The split for `numway` records: on tablethreads(numway) threads.
 WriteSplit writesplit(std::size_t numway);
 
 /// writepoints through an order with a given split.
