@@ -69,7 +69,7 @@ void BM_ReadWarned(benchmark::State& state) {
     readsnippet(reader, &writer, wp, &lint);
     benchmark::DoNotOptimize(wp.data());
     if (warningcount(lint) != 0) state.SkipWithError("warnings on a regular snippet");
-    plain = lint.plainlines;
+    plain = lint.found.plainlines;
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.counters["plain"] = static_cast<double>(plain) / static_cast<double>(state.range(0));

@@ -122,8 +122,8 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   std::string out = transform(input, numinc, &statements, &lint);
   std::size_t unwarned = 0;
   if (transform(input, numinc, &unwarned) != out || unwarned != statements) return "warnings changed the output";
-  if (!lint.plainmissed.empty()) {
-    return "the one-pass check accepted a line that the full diagnosis warns of: " + lint.plainmissed[0].text;
+  if (!lint.found.plainmissed.empty()) {
+    return "the one-pass check accepted a line that the full diagnosis warns of: " + lint.found.plainmissed[0].text;
   }
 
   // The read shared out over a worker, in chunks of 1 to 160 bytes that
@@ -135,13 +135,14 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   if (transform(input, numinc, &sharedcount, &shared, &split) != out || sharedcount != statements) {
     return "the shared read changed the output";
   }
-  if (shared.more != lint.more || shared.line != lint.line || shared.plainlines != lint.plainlines ||
-      shared.warnings.size() != lint.warnings.size()) {
+  if (shared.found.more != lint.found.more || shared.at.line != lint.at.line ||
+      shared.found.plainlines != lint.found.plainlines || shared.found.warnings.size() != lint.found.warnings.size()) {
     return "the shared read changed the warnings";
   }
-  for (std::size_t i = 0; i < lint.warnings.size(); ++i) {
-    if (shared.warnings[i].line != lint.warnings[i].line || shared.warnings[i].text != lint.warnings[i].text) {
-      return "the shared read changed warning " + std::to_string(i) + ": " + shared.warnings[i].text;
+  for (std::size_t i = 0; i < lint.found.warnings.size(); ++i) {
+    if (shared.found.warnings[i].line != lint.found.warnings[i].line ||
+        shared.found.warnings[i].text != lint.found.warnings[i].text) {
+      return "the shared read changed warning " + std::to_string(i) + ": " + shared.found.warnings[i].text;
     }
   }
 
@@ -194,12 +195,12 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
     Lint lint2;
     lint2.crosscheck = true;
     std::string out2 = transform(out, numinc, &again, &lint2);
-    if (!lint2.plainmissed.empty()) {
+    if (!lint2.found.plainmissed.empty()) {
       return "the one-pass check accepted a line of the output that the full diagnosis warns of: " +
-             lint2.plainmissed[0].text;
+             lint2.found.plainmissed[0].text;
     }
     if (warningcount(lint) == 0 && warningcount(lint2) != 0) {
-      return "the output of a run without warnings got one: " + lint2.warnings[0].text;
+      return "the output of a run without warnings got one: " + lint2.found.warnings[0].text;
     }
     std::string want = out;
     if (numinc != 0) want.insert(head.size(), "\r\n");

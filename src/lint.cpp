@@ -53,30 +53,50 @@ std::string quoted(std::string_view s, std::size_t most = 60) {
   return out;
 }
 
+// What one line holds of comments and quoted text.
+struct Scan {
+  bool block = false;      // a block comment is open at its end
+  bool commented = false;  // the position asked about lies in a comment
+  bool quoted = false;     // the position asked about lies in quoted text
+  bool code = false;       // text other than comments and white space
+};
+
 // Follows comments and quoted text over one line that starts inside a
-// block comment or not, and returns whether a block comment is open at its
-// end. `*commented` tells whether position `at` lies in a comment.
-bool scancomments(std::string_view s, bool block, std::size_t at, bool* commented) {
-  *commented = false;
+// block comment or not, and tells what lies at position `at`. A double
+// quote opens a string in which a backslash escapes the next byte; a
+// single quote opens quoted text up to the next one.
+Scan scancomments(std::string_view s, bool block, std::size_t at) {
+  Scan r;
   char quote = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    if (i == at) *commented = block;
+    if (i == at) {
+      r.commented = block;
+      r.quoted = quote != 0;
+    }
     const char c = s[i];
     const bool pair = i + 1 < s.size();
     if (block) {
       if (c == '*' && pair && s[i + 1] == '/') block = false, ++i;
     } else if (quote != 0) {
-      if (c == quote) quote = 0;
+      if (c == '\\' && quote == '"' && pair) {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
     } else if (c == '"' || c == '\'') {
       quote = c;
+      r.code = true;
     } else if (c == '/' && pair && s[i + 1] == '/') {
-      if (at != std::string_view::npos && at > i) *commented = true;
+      if (at != std::string_view::npos && at > i) r.commented = true;
       break;
     } else if (c == '/' && pair && s[i + 1] == '*') {
       block = true, ++i;
+    } else if (!isspacechar(c)) {
+      r.code = true;
     }
   }
-  return block;
+  r.block = block;
+  return r;
 }
 
 // The closing lines that the trailer stands for.
@@ -95,9 +115,10 @@ struct Careful {
   std::string faulttext;        // a fault that needs words of its own
   std::string_view coord[3];
   std::string_view team, number, last;
-  bool tabinvector = false;       // a tab stands between numbers of the vector
-  bool blankaftervector = false;  // white space between the vector and its comma
-  std::size_t end = 0;            // just past the ")" and the ";", if any
+  const char* quotefault = nullptr;  // the vector is in double quotes, which only --fix reads
+  bool tabinvector = false;          // a tab stands between numbers of the vector
+  bool blankaftervector = false;     // white space between the vector and its comma
+  std::size_t end = 0;               // just past the ")" and the ";", if any
 };
 
 bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
@@ -154,19 +175,21 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
   c.end = p;
 
   std::string_view vector = trim(args[0]);
-  if (vector.empty() || vector.front() != '\'') {
-    c.fault = !vector.empty() && vector.front() == '"' ? "double quotes around the vector" : "no quoted vector";
+  const char q = vector.empty() ? 0 : vector.front();
+  if (q != '\'' && q != '"') {
+    c.fault = "no quoted vector";
     return false;
   }
-  std::size_t close = vector.find('\'', 1);
+  if (q == '"') c.quotefault = "double quotes around the vector";
+  std::size_t close = vector.find(q, 1);
   if (close + 1 != vector.size()) {
-    c.fault = "text between the vector and its comma";
+    c.fault = c.quotefault != nullptr ? c.quotefault : "text between the vector and its comma";
     return false;
   }
   c.blankaftervector = !args[0].empty() && isspacechar(args[0].back());
   std::string_view inner = vector.substr(1, close - 1);
-  if (inner.find('"') != std::string_view::npos) {
-    c.fault = "double quote in the vector";
+  if (inner.find(q == '"' ? '\'' : '"') != std::string_view::npos) {
+    c.fault = c.quotefault != nullptr ? c.quotefault : "double quote in the vector";
     return false;
   }
   std::size_t numbers = 0;
@@ -182,7 +205,11 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
     ++numbers;
   }
   if (numbers != 3) {
-    c.faulttext = "vector of " + std::to_string(numbers) + (numbers == 1 ? " number" : " numbers") + ", not 3";
+    if (c.quotefault != nullptr) {
+      c.fault = c.quotefault;
+    } else {
+      c.faulttext = "vector of " + std::to_string(numbers) + (numbers == 1 ? " number" : " numbers") + ", not 3";
+    }
     return false;
   }
   c.team = trim(args[1]);
@@ -192,22 +219,16 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
 }
 
 // The canonical statement that the writer makes of a record, as it is shown
-// in a warning (the number as read).
-std::string writtenas(const WP& wp) {
-  char x[kFloatTextMax], y[kFloatTextMax], z[kFloatTextMax];
-  std::string s = "written as ";
-  s += kMarkerText;
-  s += "('";
-  s.append(x, formatfloat(wp.x, x));
-  s += ' ';
-  s.append(y, formatfloat(wp.y, y));
-  s += ' ';
-  s.append(z, formatfloat(wp.z, z));
-  s += "', " + std::to_string(wp.team) + ", " + std::to_string(wp.number) + ", ";
+// in a warning or a note.
+std::string statementtext(const WP& wp) {
+  char head[kStatementHeadMost];
+  std::string s(head, formatstatementhead(wp, wp.number, head));
   s += quoted(std::string_view(wp.unknown.data(), wp.unknown.size()), 200);
   s += ");";
   return s;
 }
+
+std::string writtenas(const WP& wp) { return "written as " + statementtext(wp); }
 
 bool samebits(float a, float b) {
   std::uint32_t x, y;
@@ -334,14 +355,15 @@ std::string fieldfault(const Careful& c, const WP& wp, bool& shifted) {
   return fault;
 }
 
-// Keeps a warning whose text `text()` makes; past the warnings kept it is
-// only counted, and its text is not made.
+// Keeps a warning (or a note) whose text `text()` makes; past those kept it
+// is only counted, and its text is not made.
 template <class Text>
-void keep(Lint& lint, const Text& text) {
-  if (lint.warnings.size() < kWarningsKept) {
-    lint.warnings.push_back(Warning{lint.line, text()});
+void keep(Lint& lint, const Text& text, bool note = false) {
+  LintFound& f = lint.found;
+  if (f.warnings.size() < kWarningsKept) {
+    f.warnings.push_back(Warning{lint.at.line, text(), note});
   } else {
-    ++lint.more;
+    ++(note ? f.morenotes : f.more);
   }
 }
 
@@ -371,6 +393,7 @@ std::string statementfault(const LineView& v, std::size_t marker, bool commented
     if (c.fault == kNoClose && longline && v.overflow) return longlinefault();
     return c.fault != nullptr ? c.fault : c.faulttext;
   }
+  if (c.quotefault != nullptr) return c.quotefault;
   bool shifted = false;
   std::string fault = fieldfault(c, *v.first, shifted);
   if (!fault.empty()) {
@@ -573,23 +596,194 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
   return p == close;
 }
 
+// What the run without --fix says of a line that is no statement, if
+// anything, once a statement has been read.
+std::string droppedfault(const LineView& v) {
+  if ((isblank(v.text) && !v.overflow) || isclosing(v.text)) return "";
+  if (v.text.find(kMarkerText) != std::string_view::npos) {
+    return "statement split at column " + std::to_string(kPieceMax) + " is dropped";
+  }
+  return "line dropped: " + quoted(trim(v.text));
+}
+
+// The place of the first marker in `s` that lies outside comments and
+// quoted text, given how the line starts; npos when there is none.
+std::size_t livemarker(std::string_view s, bool block) {
+  for (std::size_t at = s.find(kMarkerText); at != std::string_view::npos; at = s.find(kMarkerText, at + 1)) {
+    const Scan scan = scancomments(s, block, at);
+    if (!scan.commented && !scan.quoted) return at;
+  }
+  return std::string_view::npos;
+}
+
+// One statement as --fix reads it: the fields as written. Empty when they
+// can be read whole, otherwise why not.
+std::string fixfields(const Careful& c, WP& wp) {
+  float* coord[3] = {&wp.x, &wp.y, &wp.z};
+  bool shifted = false;
+  for (int k = 0; k < 3; ++k) {
+    *coord[k] = readfloat(c.coord[k].data(), c.coord[k].size());
+    std::string fault = coordinatefault(c.coord[k], *coord[k], shifted);
+    if (!fault.empty()) return fault;
+  }
+  wp.team = readint(c.team.data(), c.team.size());
+  std::string fault = integerfault("team", c.team, wp.team, shifted);
+  if (!fault.empty()) return fault;
+  wp.number = readint(c.number.data(), c.number.size());
+  fault = integerfault("number", c.number, wp.number, shifted);
+  if (!fault.empty()) return fault;
+  if (c.last.empty()) return "empty last argument";
+  wp.unknown.assign(c.last.data(), c.last.size());
+  return "";
+}
+
+// True when `rest`, what follows a statement on its line, is a comment that
+// ends on the line: `// ...`, or `/* ... */` blocks with at most a `//`
+// comment after them.
+bool istrailingcomment(std::string_view rest) {
+  while (rest.size() >= 2 && rest[0] == '/' && rest[1] == '*') {
+    const std::size_t close = rest.find("*/", 2);
+    if (close == std::string_view::npos) return false;
+    rest = trim(rest.substr(close + 2));
+  }
+  return rest.empty() || (rest.size() >= 2 && rest[0] == '/' && rest[1] == '/');
+}
+
+// What --fix makes of a line that holds a live statement: the statements
+// read from it, in order, with the comment after the last; or why it cannot
+// be read whole.
+struct FixedLine {
+  std::vector<WP> statements;
+  std::string_view comment;
+  std::string fault;
+};
+
+FixedLine fixstatements(std::string_view text, std::size_t marker) {
+  FixedLine f;
+  if (!isblank(text.substr(0, marker))) {
+    f.fault = "text before the statement";
+    return f;
+  }
+  for (;;) {
+    Careful c;
+    if (!readcarefully(text, marker, c)) {
+      f.fault = c.fault != nullptr ? c.fault : c.faulttext;
+      return f;
+    }
+    WP wp;
+    f.fault = fixfields(c, wp);
+    if (!f.fault.empty()) return f;
+    f.statements.push_back(std::move(wp));
+    const std::string_view rest = trim(text.substr(c.end));
+    if (rest.empty()) return f;
+    if (rest.substr(0, kMarkerText.size()) == kMarkerText) {
+      marker = text.size() - rest.size();
+      continue;
+    }
+    if (!istrailingcomment(rest)) {
+      f.fault = "text after the statement: '" + quoted(rest) + "'";
+      return f;
+    }
+    f.comment = rest;
+    return f;
+  }
+}
+
+// The statements of a fixed line as a note or a warning shows them.
+std::string fixedtext(const FixedLine& f) {
+  std::string s = "written as ";
+  for (std::size_t i = 0; i < f.statements.size(); ++i) {
+    if (i > 0) s += " and ";
+    s += statementtext(f.statements[i]);
+  }
+  if (!f.comment.empty()) s += " " + quoted(f.comment, 200);
+  return s;
+}
+
+// Adds a record that --fix read, with the lines that wait for it.
+void fixrecord(FixTable& fix, WP wp, std::string_view comment) {
+  std::vector<WP>& records = *fix.records;
+  const auto index = static_cast<std::uint32_t>(records.size());
+  records.push_back(std::move(wp));
+  if (fix.pending.empty() && comment.empty()) return;
+  fix.extras.push_back(Attached{index, std::move(fix.pending), std::string(comment)});
+  fix.pending.clear();
+}
+
+// A whole line as --fix reads it. The preamble is the read pass's; after it,
+// statements go to the table, comment lines and lines that cannot be read
+// whole wait for the next statement, and other lines are dropped.
+void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) {
+  FixTable& fix = *lint.fix;
+  const bool comment = !scan.code && !isblank(v.text);
+  if (live == std::string_view::npos) {
+    if (!lint.at.afterfirst) {
+      lint.at.lastempty = v.length == 0 || (lint.at.lastempty && comment);
+      return;
+    }
+    if (comment) {
+      fix.pending.append(v.text).push_back('\n');
+      const bool statement = v.text.find(kMarkerText) != std::string_view::npos;
+      keep(
+          lint, [&] { return statement ? "statement in a comment kept as a comment" : "comment line kept"; }, true);
+      return;
+    }
+    std::string fault = droppedfault(v);
+    if (!fault.empty()) keep(lint, [&] { return fault; });
+    return;
+  }
+  if (!lint.at.afterfirst) fix.preambleblank = lint.at.lastempty;
+  lint.at.afterfirst = true;
+  FixedLine f = fixstatements(v.text, live);
+  if (!f.fault.empty()) {
+    fix.pending.append(v.text).push_back('\n');
+    keep(lint, [&] { return f.fault + "; kept as written"; });
+    return;
+  }
+  // What the run without --fix would say of this line tells whether this
+  // one writes it otherwise.
+  std::string was;
+  if (v.statements == 0) {
+    was = droppedfault(v);
+  } else {
+    was = statementfault(v, v.text.find(kMarkerText), scan.commented);
+    if (was.empty() && v.first != nullptr && !(*v.first == f.statements[0])) was = "fields read otherwise";
+  }
+  if (!was.empty()) {
+    if (!f.comment.empty() && was.compare(0, 24, "text after the statement") == 0) {
+      was = "comment after the statement kept";
+    } else if (f.statements.size() > 1 && was.compare(0, 16, "second statement") == 0) {
+      was = "second statement on the line written as a statement of its own";
+    }
+    keep(
+        lint, [&] { return was + "; " + fixedtext(f); }, true);
+  }
+  for (std::size_t i = 0; i < f.statements.size(); ++i) {
+    fixrecord(fix, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
+  }
+}
+
 // A line other than the common case, diagnosed in full.
 void readline(Lint& lint, const LineView& v, std::size_t marker) {
-  bool commented = false;
-  const bool block = scancomments(v.text, lint.blockcomment, marker, &commented);
-  if (v.statements > 0) {
-    std::string fault = statementfault(v, marker, commented);
-    if (!fault.empty()) keep(lint, [&] { return fault + "; " + writtenas(*v.first); });
-    lint.afterfirst = true;
-  } else if (lint.afterfirst && !(isblank(v.text) && !v.overflow) && !isclosing(v.text)) {
-    if (v.text.find(kMarkerText) != std::string_view::npos) {
-      keep(lint, [] { return "statement split at column " + std::to_string(kPieceMax) + " is dropped"; });
-    } else {
-      keep(lint, [&] { return "line dropped: " + quoted(trim(v.text)); });
-    }
+  if (lint.fix != nullptr) {
+    const std::size_t live = livemarker(v.text, lint.at.blockcomment);
+    const Scan scan = scancomments(v.text, lint.at.blockcomment, live);
+    fixline(lint, v, scan, live);
+    lint.at.blockcomment = scan.block;
+    ++lint.at.line;
+    return;
   }
-  lint.blockcomment = block;
-  ++lint.line;
+  const Scan scan = scancomments(v.text, lint.at.blockcomment, marker);
+  if (v.statements > 0) {
+    std::string fault = statementfault(v, marker, scan.commented);
+    if (!fault.empty()) keep(lint, [&] { return fault + "; " + writtenas(*v.first); });
+    lint.at.afterfirst = true;
+  } else if (lint.at.afterfirst) {
+    std::string fault = droppedfault(v);
+    if (!fault.empty()) keep(lint, [&] { return fault; });
+  }
+  lint.at.blockcomment = scan.block;
+  ++lint.at.line;
 }
 
 }  // namespace
@@ -600,23 +794,25 @@ void readline(Lint& lint, const LineView& v, std::size_t marker) {
 void lintother(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker) {
   const bool ends = !piece.empty() && piece.back() == '\n';
   const std::string_view body = ends ? piece.substr(0, piece.size() - 1) : piece;
-  if (!lint.pending && ends) {  // a whole line in one piece: read in place
+  LintLine& l = lint.building;
+  if (!l.pending && ends) {  // a whole line in one piece: read in place
     readline(lint, LineView{body, body.size(), false, wp != nullptr ? 1u : 0u, wp != nullptr, wp}, marker);
     return;
   }
-  if (!lint.pending) {
-    lint.pending = true;
-    lint.head.clear();
-    lint.length = 0;
-    lint.overflow = false;
-    lint.statements = 0;
-    lint.leadstatement = wp != nullptr;
+  if (!l.pending) {
+    l.pending = true;
+    l.head.clear();
+    l.length = 0;
+    l.overflow = false;
+    l.statements = 0;
+    l.leadstatement = wp != nullptr;
   }
-  if (wp != nullptr && lint.statements++ == 0) lint.first = *wp;
-  std::size_t room = kLintLineMax - lint.head.size();
-  lint.head.append(body.data(), body.size() < room ? body.size() : room);
-  if (body.size() > room && !isblank(body.substr(room))) lint.overflow = true;
-  lint.length += body.size();
+  if (wp != nullptr && l.statements++ == 0) l.first = *wp;
+  // --fix keeps the whole line, as it may write it as it stands.
+  const std::size_t room = lint.fix != nullptr ? body.size() : kLintLineMax - l.head.size();
+  l.head.append(body.data(), body.size() < room ? body.size() : room);
+  if (body.size() > room && !isblank(body.substr(room))) l.overflow = true;
+  l.length += body.size();
   if (ends) lintend(lint);
 }
 
@@ -624,83 +820,121 @@ void lintother(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
 // as well, and what the full diagnosis finds is a miss of the one-pass check,
 // kept apart from the warnings.
 void crosscheckline(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker) {
-  const std::uint64_t line = lint.line;
-  const std::size_t kept = lint.warnings.size();
-  const std::uint64_t more = lint.more;
+  LintFound& f = lint.found;
+  const std::uint64_t line = lint.at.line;
+  const std::size_t kept = f.warnings.size();
+  const std::uint64_t more = f.more;
+  const std::uint64_t morenotes = f.morenotes;
   lintother(lint, piece, wp, marker);
   std::string missed;
-  if (lint.warnings.size() > kept) {
-    missed = lint.warnings.back().text;
-    lint.warnings.pop_back();
-  } else if (lint.more > more) {
+  if (f.warnings.size() > kept) {
+    missed = f.warnings.back().text;
+    f.warnings.pop_back();
+  } else if (f.more > more || f.morenotes > morenotes) {
     missed = "a warning past those kept";
-    lint.more = more;
-  } else if (lint.blockcomment) {
+    f.more = more;
+    f.morenotes = morenotes;
+  } else if (lint.at.blockcomment) {
     missed = "a block comment is left open";
   }
-  if (!missed.empty() && lint.plainmissed.size() < kWarningsKept) {
-    lint.plainmissed.push_back(Warning{line, missed + ": " + quoted(piece, 200)});
+  if (!missed.empty() && f.plainmissed.size() < kWarningsKept) {
+    f.plainmissed.push_back(Warning{line, missed + ": " + quoted(piece, 200)});
   }
 }
 
 void lintpiece(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker) {
   // The common case first, read in place: a whole line in one piece, outside
-  // comments, that is one statement in the common form.
-  if (wp != nullptr && !lint.pending && !lint.blockcomment && marker != std::string_view::npos &&
+  // comments, that is one statement in the common form. --fix reads it as
+  // the statement reader did.
+  if (wp != nullptr && !lint.building.pending && !lint.at.blockcomment && marker != std::string_view::npos &&
       piece.back() == '\n' && plainstatement(std::string_view(piece.data(), piece.size() - 1), marker, *wp)) {
-    ++lint.plainlines;
+    ++lint.found.plainlines;
     if (lint.crosscheck) {
       crosscheckline(lint, piece, wp, marker);
       return;
     }
-    lint.afterfirst = true;
-    ++lint.line;
+    if (lint.fix != nullptr) {
+      if (!lint.at.afterfirst) lint.fix->preambleblank = lint.at.lastempty;
+      fixrecord(*lint.fix, *wp, std::string_view());
+    }
+    lint.at.afterfirst = true;
+    ++lint.at.line;
     return;
   }
   lintother(lint, piece, wp, marker);
 }
 
 void lintend(Lint& lint) {
-  if (!lint.pending) return;
-  lint.pending = false;
-  const LineView v{lint.head,       lint.length,        lint.overflow,
-                   lint.statements, lint.leadstatement, lint.statements > 0 ? &lint.first : nullptr};
+  LintLine& l = lint.building;
+  if (!l.pending) return;
+  l.pending = false;
+  const LineView v{l.head, l.length, l.overflow, l.statements, l.leadstatement, l.statements > 0 ? &l.first : nullptr};
   readline(lint, v, v.statements > 0 ? v.text.find(kMarkerText) : std::string_view::npos);
 }
 
-Lint lintpart(const Lint& whole) {
+Lint lintpart(const Lint& whole, FixTable* fix) {
   Lint part;
-  part.afterfirst = true;
+  part.at.afterfirst = true;
   part.crosscheck = whole.crosscheck;
+  part.fix = fix;
   return part;
 }
 
-bool lintjoin(Lint& lint, Lint& part) {
-  if (lint.pending || lint.blockcomment || !lint.afterfirst) return false;
-  // The part counts its lines from 1.
-  const std::uint64_t before = lint.line - 1;
-  auto add = [before](std::vector<Warning>& into, std::vector<Warning>& from, std::uint64_t* more) {
-    for (Warning& w : from) {
-      if (into.size() < kWarningsKept) {
-        into.push_back(Warning{w.line + before, std::move(w.text)});
-      } else if (more != nullptr) {
-        ++*more;
-      }
+namespace {
+
+// Adds what a part found to what was found before it, `before` lines ago.
+void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
+  for (Warning& w : part.warnings) {
+    if (into.warnings.size() < kWarningsKept) {
+      into.warnings.push_back(Warning{w.line + before, std::move(w.text), w.note});
+    } else {
+      ++(w.note ? into.morenotes : into.more);
     }
-  };
-  add(lint.warnings, part.warnings, &lint.more);
-  lint.more += part.more;
-  add(lint.plainmissed, part.plainmissed, nullptr);
-  lint.plainlines += part.plainlines;
-  lint.line = before + part.line;
-  lint.blockcomment = part.blockcomment;
-  lint.afterfirst = part.afterfirst;
-  lint.pending = part.pending;
-  lint.head.swap(part.head);
-  lint.length = part.length;
-  lint.overflow = part.overflow;
-  lint.statements = part.statements;
-  lint.leadstatement = part.leadstatement;
-  lint.first = std::move(part.first);
+  }
+  into.more += part.more;
+  into.morenotes += part.morenotes;
+  for (Warning& w : part.plainmissed) {
+    if (into.plainmissed.size() < kWarningsKept)
+      into.plainmissed.push_back(Warning{w.line + before, std::move(w.text)});
+  }
+  into.plainlines += part.plainlines;
+}
+
+// Adds what --fix kept beside a part's records, before they join the
+// table: the lines that waited before the part go to its first record.
+void addfixed(FixTable& into, FixTable& part) {
+  const auto offset = static_cast<std::uint32_t>(into.records->size());
+  if (part.records->empty()) {
+    into.pending += part.pending;
+    return;
+  }
+  if (!into.pending.empty()) {
+    if (part.extras.empty() || part.extras.front().record != 0) part.extras.insert(part.extras.begin(), Attached{});
+    part.extras.front().before.insert(0, into.pending);
+  }
+  for (Attached& e : part.extras) {
+    e.record += offset;
+    into.extras.push_back(std::move(e));
+  }
+  into.pending = std::move(part.pending);
+}
+
+}  // namespace
+
+bool lintjoin(Lint& lint, Lint& part) {
+  if (lint.building.pending || lint.at.blockcomment || !lint.at.afterfirst) return false;
+  // The part counts its lines from 1.
+  const std::uint64_t before = lint.at.line - 1;
+  addfound(lint.found, part.found, before);
+  if (lint.fix != nullptr) addfixed(*lint.fix, *part.fix);
+  lint.at = part.at;
+  lint.at.line += before;
+  lint.building = std::move(part.building);
   return true;
+}
+
+std::uint64_t warningcount(const Lint& lint) {
+  std::uint64_t n = lint.found.more;
+  for (const Warning& w : lint.found.warnings) n += w.note ? 0 : 1;
+  return n;
 }

@@ -13,43 +13,76 @@
 
 #include "waypoints.h"
 
-/// One warning: the 1-based input line it is about, and what it says.
+/// One warning or note: the 1-based input line it is about, and what it
+/// says. A note tells of a line that --fix writes otherwise than it would be
+/// written without it; it is no warning.
 struct Warning {
   std::uint64_t line = 0;
   std::string text;
+  bool note = false;
 };
 
-/// How many warnings are kept; past these only a count.
+/// How many warnings and notes are kept; past these only a count.
 constexpr std::size_t kWarningsKept = 100;
 
 /// How much of one line is read carefully; past it a line is only checked
-/// for text other than white space.
+/// for text other than white space (with --fix, the whole line is kept).
 constexpr std::size_t kLintLineMax = 1 << 16;
 
-/// The careful reading's state from piece to piece and line to line.
-struct Lint {
-  std::vector<Warning> warnings;  ///< the first kWarningsKept warnings
+/// What the careful reading has found so far.
+struct LintFound {
+  std::vector<Warning> warnings;  ///< the first kWarningsKept warnings and notes
   std::uint64_t more = 0;         ///< warnings past those
+  std::uint64_t morenotes = 0;    ///< notes past those
+  /// Lines that the one-pass check of the common statement form accepted
+  /// without the full diagnosis.
+  std::uint64_t plainlines = 0;
+  /// With the cross check, what the full diagnosis found on lines that the
+  /// one-pass check accepted: the first kWarningsKept of those.
+  std::vector<Warning> plainmissed;
+};
 
-  std::uint64_t line = 1;      ///< number of the line being read
-  bool blockcomment = false;   ///< inside /* */ where the current line starts
-  bool afterfirst = false;     ///< a statement was read on an earlier line
-  bool pending = false;        ///< a line that spans pieces has begun
+/// Where the reading stands between two lines.
+struct LintPlace {
+  std::uint64_t line = 1;     ///< number of the line being read
+  bool blockcomment = false;  ///< inside /* */ where the current line starts
+  bool afterfirst = false;    ///< a statement was read on an earlier line
+  bool lastempty = false;     ///< the last line was empty, or comment lines after an empty one
+};
+
+/// A line that spans pieces, as far as it has been read.
+struct LintLine {
+  bool pending = false;        ///< such a line has begun
   std::string head;            ///< that line so far, up to kLintLineMax bytes
   std::size_t length = 0;      ///< its length so far
   bool overflow = false;       ///< text other than white space lies past `head`
   std::size_t statements = 0;  ///< its pieces read as statements
   bool leadstatement = false;  ///< its first piece is a statement
   WP first;                    ///< the record of its first statement piece
+};
 
-  /// Lines that the one-pass check of the common statement form accepted
-  /// without the full diagnosis.
-  std::uint64_t plainlines = 0;
+/// The statements as --fix reads them, and what travels with them.
+struct FixTable {
+  std::vector<WP>* records = nullptr;  ///< where each statement read goes
+  std::vector<Attached> extras;        ///< for some records, in record order
+  std::string pending;                 ///< lines that wait for the next statement
+  bool preambleblank = false;          ///< the preamble ends with an empty line (and comment lines)
+};
+
+/// The careful reading's state from piece to piece and line to line.
+struct Lint {
+  LintFound found;
+  LintPlace at;
+  LintLine building;
   /// When set, every line the one-pass check accepts is diagnosed in full as
-  /// well, and what that finds is kept in `plainmissed`: the one-pass check
-  /// must accept no line that the full diagnosis warns of. For tests.
+  /// well, and what that finds is kept in `found.plainmissed`: the one-pass
+  /// check must accept no line that the full diagnosis warns of. For tests.
   bool crosscheck = false;
-  std::vector<Warning> plainmissed;  ///< the first kWarningsKept of those
+  /// With --fix: every statement is read as its author wrote it, into this
+  /// table, instead of as the statement reader cut it; the warnings are of
+  /// what that reading does not keep, and notes tell of what it writes
+  /// otherwise.
+  FixTable* fix = nullptr;
 };
 
 /// Takes the next piece of the input; `wp` is the record the statement
@@ -63,16 +96,19 @@ void lintend(Lint& lint);
 
 /// A careful reading of a later part of the input, made apart from `whole`
 /// (such as on another thread): it starts at the start of a line, outside
-/// comments, after the first statement, and checks as `whole` does.
-Lint lintpart(const Lint& whole);
+/// comments, after the first statement, and checks as `whole` does; with
+/// --fix, its statements go to `fix`, whose records start empty.
+Lint lintpart(const Lint& whole, FixTable* fix);
 
 /// Carries the reading `lint` on through `part`, a lintpart of the input
 /// that follows what `lint` has read: its warnings are added as if `lint`
-/// had read that input, and `lint` stands where `part` ended. Returns false,
+/// had read that input, and `lint` stands where `part` ended; with --fix,
+/// what travels with the part's records is added for them, as they are to
+/// be appended to the table next. Returns false,
 /// leaving both as they were, when `lint` does not stand where a part starts
 /// (inside a line or a comment, or before the first statement): the input of
 /// `part` must then be read with lintpiece. Throws std::bad_alloc.
 bool lintjoin(Lint& lint, Lint& part);
 
-/// The total number of warnings.
-inline std::uint64_t warningcount(const Lint& lint) { return lint.warnings.size() + lint.more; }
+/// The total number of warnings, notes not counted.
+std::uint64_t warningcount(const Lint& lint);

@@ -36,6 +36,8 @@ Options readoptions(const std::vector<std::string>& words) {
       o.quiet = true;
     } else if (w == "--check") {
       o.check = true;
+    } else if (w == "--fix") {
+      o.fix = true;
     } else if (w == "-o") {
       if (i + 1 == words.size()) {
         o.error = "option '-o' needs a file name";

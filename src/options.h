@@ -14,6 +14,7 @@ struct Options {
   bool version = false;           ///< --version
   bool quiet = false;             ///< -q or --quiet: no console report
   bool check = false;             ///< --check: only the warnings, no file
+  bool fix = false;               ///< --fix: statements as their authors meant them
   std::string error;              ///< what is wrong with the options, if anything
   bool outname = false;           ///< -o NAME was given
   std::string output;             ///< that NAME

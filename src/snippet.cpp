@@ -31,6 +31,7 @@ struct Batch {
   std::size_t rawlen = 0;       // its bytes to read
   std::vector<WP> records;      // the records of its statements, in order
   Lint lint;
+  FixTable fix;  // with --fix: what travels with the records
 };
 
 // Calls each(piece, marker) for the pieces of a chunk in order, with where
@@ -82,16 +83,24 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
     }
     return true;
   };
+  // With --fix the careful reading makes the records, and the statement
+  // reader's record of a piece is only compared with it.
+  const bool fixing = lint != nullptr && lint->fix != nullptr;
   auto work = [&](std::size_t b) {
     Batch& s = batches[b % window];
     s.records.clear();
-    if (lint != nullptr) s.lint = lintpart(*lint);
+    if (lint != nullptr) {
+      s.fix = FixTable{&s.records, {}, {}, false};
+      s.lint = lintpart(*lint, fixing ? &s.fix : nullptr);
+    }
+    WP cut;
     eachpiece(s, [&](std::string_view piece, std::size_t marker) {
       const WP* statement = nullptr;
       if (marker != std::string_view::npos) {
-        s.records.emplace_back();
-        parsewayline(piece.data(), piece.size(), s.records.back());
-        statement = &s.records.back();
+        WP* into = &cut;
+        if (!fixing) into = &s.records.emplace_back();
+        parsewayline(piece.data(), piece.size(), *into);
+        statement = into;
       }
       if (lint != nullptr) lintpiece(s.lint, piece, statement, marker);
     });
@@ -101,10 +110,20 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
     if (lint != nullptr && !lintjoin(*lint, s.lint)) {
       // The chunk began inside a line or a comment: read it again from
       // where the reading stands. Its bytes are still there, as the slot is
-      // filled again only after this.
+      // filled again only after this. With --fix the records are made again
+      // too, straight into the table.
+      if (fixing) s.records.clear();
       std::size_t r = 0;
+      WP cut;
       eachpiece(s, [&](std::string_view piece, std::size_t marker) {
-        lintpiece(*lint, piece, marker != std::string_view::npos ? &s.records[r++] : nullptr, marker);
+        const WP* statement = nullptr;
+        if (marker != std::string_view::npos && fixing) {
+          parsewayline(piece.data(), piece.size(), cut);
+          statement = &cut;
+        } else if (marker != std::string_view::npos) {
+          statement = &s.records[r++];
+        }
+        lintpiece(*lint, piece, statement, marker);
       });
     }
     makeroom(wp, s.records.size());
@@ -135,9 +154,16 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint)
 }
 
 bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint, const ReadSplit& split) {
+  // With --fix the careful reading decides where the preamble ends, once a
+  // line is whole, and makes the records; the pieces of a line wait in
+  // `held` until then.
+  FixTable* fix = lint != nullptr ? lint->fix : nullptr;
+  if (fix != nullptr) fix->records = &wp;
+  std::string held;
   bool wpfound = false;
   bool linestart = true;
   char scratch[kPieceMax];
+  WP cut;
   for (std::size_t pieces = 0;; ++pieces) {
     if (wpfound && linestart && split.threads > 0 && split.batch > 0 && pieces >= split.from) {
       readshared(in, wp, lint, split);
@@ -150,6 +176,20 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
     const std::string_view piece(line, n);
     const WP* statement = nullptr;
     const std::size_t at = piece.find(kMarkerView);
+    if (fix != nullptr) {
+      if (at != std::string_view::npos) {
+        parsewayline(line, n, cut);
+        statement = &cut;
+      }
+      if (!wpfound) held.append(line, n);
+      lintpiece(*lint, piece, statement, at);
+      if (!wpfound && linestart) {
+        wpfound = lint->at.afterfirst;
+        if (!wpfound && out != nullptr) writetext(*out, held.data(), held.size());
+        held.clear();
+      }
+      continue;
+    }
     if (at != std::string_view::npos) {
       wpfound = true;
       makeroom(wp, 1);
@@ -162,11 +202,26 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
     if (lint != nullptr) lintpiece(*lint, piece, statement, at);
   }
   if (lint != nullptr) lintend(*lint);
+  if (fix != nullptr && !lint->at.afterfirst && out != nullptr) writetext(*out, held.data(), held.size());
   return !in.failed;
 }
 
-void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc) {
+void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc, const FixTable* fix) {
   const std::vector<std::uint32_t> order = orderpoints(wp.data(), wp.size());
-  writepoints(out, wp.data(), order.data(), order.size(), numinc);
+  if (fix == nullptr) {
+    writepoints(out, wp.data(), order.data(), order.size(), numinc);
+  } else {
+    // The empty line before the first team is not written again over one
+    // that the preamble already ends with, so that --fix on its own output
+    // changes nothing.
+    Layout layout;
+    layout.firstblank = !fix->preambleblank;
+    if (fix->extras.empty() && layout.firstblank) {
+      writepoints(out, wp.data(), order.data(), order.size(), numinc);
+    } else {
+      writeattached(out, wp.data(), order.data(), order.size(), numinc, fix->extras, layout);
+    }
+    writetext(out, fix->pending.data(), fix->pending.size());
+  }
   writetext(out, kTrailer);
 }

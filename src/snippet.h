@@ -12,7 +12,9 @@
 /// Reads `in` to its end: every piece before the first statement is written
 /// to `out` (unless it is null); every piece that holds the marker becomes
 /// a record appended to `wp`; other pieces are dropped. With `lint`, every
-/// line is also read carefully for warnings. Returns false after a read
+/// line is also read carefully for warnings. With `lint->fix` (--fix), the
+/// careful reading makes the records instead, and the preamble is every
+/// line before the first that it takes for a live statement. Returns false after a read
 /// error. Throws std::bad_alloc when memory runs out.
 bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint);
 
@@ -37,5 +39,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
 constexpr char kTrailer[] = "\n\t\treturn TRUE;\n\t}\n\n";
 
 /// Everything after the preamble: orders the table, writes the statements
-/// and the trailer. Throws std::bad_alloc when memory runs out.
-void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc);
+/// and the trailer; with `fix` (what --fix read beside the records), the
+/// lines that travel with them too. Throws std::bad_alloc when memory runs
+/// out.
+void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc, const FixTable* fix = nullptr);

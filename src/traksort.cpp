@@ -66,6 +66,7 @@ const char kHelp[] =
     "  -q, --quiet   no report on standard output; errors on standard error\n"
     "  --check       only warn of what the output would not keep as written;\n"
     "                no file is made; status 1 when there is a warning\n"
+    "  --fix         write each statement as its author meant it; keep comments\n"
     "  -h, --help    this help\n"
     "  --version     the version\n"
     "  --            ends the options: a name after it may begin with -\n\n";
@@ -152,13 +153,22 @@ void reservetable(std::vector<WP>& wp, std::uintmax_t bytes) {
   wp.reserve(MAXPOINTS);
 }
 
-void printwarnings(const std::string& inname, const Lint& lint) {
-  for (const Warning& w : lint.warnings) {
-    tell("%s:%llu: warning: %s\n", inname.c_str(), static_cast<unsigned long long>(w.line), w.text.c_str());
+// Writes the warnings (and, unless only warnings are asked for, the notes)
+// on standard error.
+void printwarnings(const std::string& inname, const Lint& lint, bool notes) {
+  const LintFound& f = lint.found;
+  for (const Warning& w : f.warnings) {
+    if (w.note && !notes) continue;
+    tell("%s:%llu: %s: %s\n", inname.c_str(), static_cast<unsigned long long>(w.line),
+         w.note ? "note: fixed" : "warning", w.text.c_str());
   }
-  if (lint.more > 0) {
-    tell("%s: warning: %llu more warning%s not shown\n", inname.c_str(), static_cast<unsigned long long>(lint.more),
-         lint.more == 1 ? "" : "s");
+  if (f.more > 0) {
+    tell("%s: warning: %llu more warning%s not shown\n", inname.c_str(), static_cast<unsigned long long>(f.more),
+         f.more == 1 ? "" : "s");
+  }
+  if (notes && f.morenotes > 0) {
+    tell("%s: note: %llu more note%s not shown\n", inname.c_str(), static_cast<unsigned long long>(f.morenotes),
+         f.morenotes == 1 ? "" : "s");
   }
 }
 
@@ -225,12 +235,14 @@ int tidy(Console& con, const Options& opt, bool tostdout) {
     std::optional<DosWriter> out;
     if (!opt.check) out.emplace(of.fp);
     Lint lint;
+    FixTable fix;
+    if (opt.fix) lint.fix = &fix;
     const bool read = readsnippet(in, out ? &*out : nullptr, wp, &lint);
     if (!fromstdin) std::fclose(infp);
     warnings += warningcount(lint);
-    if (warningcount(lint) > 0) {
+    if (!lint.found.warnings.empty() || lint.found.more > 0) {
       syncconsole(con);
-      printwarnings(inname, lint);
+      printwarnings(inname, lint, !opt.check);
     }
     if (!read) {
       discard(of);
@@ -240,7 +252,7 @@ int tidy(Console& con, const Options& opt, bool tostdout) {
     if (opt.check) return warnings > 0 ? 1 : 0;
     report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
 
-    writesnippet(*out, wp, numinc);
+    writesnippet(*out, wp, numinc, opt.fix ? &fix : nullptr);
     const bool flushed = flushtext(*out);
     if (!flushed || !commitoutput(of) || (tostdout && con.stdoutclosed)) {
       discard(of);

@@ -130,15 +130,40 @@ void swappoints(WP& p1, WP& p2) {
 namespace {
 
 // The text of a statement up to its first coordinate.
-constexpr char kStatementHead[] = "\t\tSpawnWaypointNum('";
+constexpr char kStatementHead[] = "SpawnWaypointNum('";
 
 // The most a statement line takes with a last argument of at most
 // kLastInline bytes: the head, three coordinates with the two blanks between
 // them, "', ", the team, ", ", the number, ", ", the last argument, ");" and
 // CR LF.
 constexpr std::size_t kLastInline = 64;
-constexpr std::size_t kStatementMost =
-    (sizeof kStatementHead - 1) + 3 * kFloatTextMax + 2 + 3 + 21 + 2 + 21 + 2 + kLastInline + 4;
+constexpr std::size_t kStatementMost = 2 + kStatementHeadMost + kLastInline + 4;
+static_assert(kStatementHeadMost == (sizeof kStatementHead - 1) + 3 * kFloatTextMax + 2 + 3 + 21 + 2 + 21 + 2,
+              "the head's bound is its parts'");
+
+}  // namespace
+
+std::size_t formatstatementhead(const WP& p, std::int64_t number, char* out) {
+  char* d = out;
+  std::memcpy(d, kStatementHead, sizeof kStatementHead - 1);
+  d += sizeof kStatementHead - 1;
+  d += formatfloat(p.x, d);
+  *d++ = ' ';
+  d += formatfloat(p.y, d);
+  *d++ = ' ';
+  d += formatfloat(p.z, d);
+  std::memcpy(d, "', ", 3);
+  d += 3;
+  d += formatint(p.team, d);
+  std::memcpy(d, ", ", 2);
+  d += 2;
+  d += formatint(number, d);
+  std::memcpy(d, ", ", 2);
+  d += 2;
+  return static_cast<std::size_t>(d - out);
+}
+
+namespace {
 
 // Appends one canonical statement line. It is formatted straight into the
 // writer's buffer, with the CR LF in place; a long last argument, or one
@@ -156,17 +181,8 @@ void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
     std::memcpy(d, s, k);
     d += k;
   };
-  put(kStatementHead, sizeof kStatementHead - 1);
-  d += formatfloat(p.x, d);
-  *d++ = ' ';
-  d += formatfloat(p.y, d);
-  *d++ = ' ';
-  d += formatfloat(p.z, d);
-  put("', ", 3);
-  d += formatint(p.team, d);
-  put(", ", 2);
-  d += formatint(number, d);
-  put(", ", 2);
+  put("\t\t", 2);
+  d += formatstatementhead(p, number, d);
   if (plain) {
     put(last, lastlen);
     put(");\r\n", 4);
@@ -340,4 +356,43 @@ void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::
     return;
   }
   writeparallel(out, at, numinc, split);
+}
+
+void writeattached(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                   const std::vector<Attached>& attached, const Layout& layout) {
+  // The attached lines of each record, found by its place in the table.
+  constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> of;
+  if (!attached.empty()) {
+    of.assign(numway, kNone);
+    for (std::size_t k = 0; k < attached.size(); ++k) {
+      if (attached[k].record < numway) of[attached[k].record] = static_cast<std::uint32_t>(k);
+    }
+  }
+  const auto text = [&](std::string_view s) {
+    if (layout.rawbefore) {
+      writebytes(out, s.data(), s.size());
+    } else {
+      writetext(out, s.data(), s.size());
+    }
+  };
+  const auto bytes = [&](std::string_view s) { writebytes(out, s.data(), s.size()); };
+  Renumbering r;
+  char head[kStatementHeadMost];
+  for (std::size_t i = 0; i < numway; ++i) {
+    const std::uint32_t at = order[i];
+    const WP& p = wp[at];
+    const Attached* a = of.empty() || of[at] == kNone ? nullptr : &attached[of[at]];
+    if (renumber(r, p, numinc) && (i > 0 || layout.firstblank)) bytes(layout.eol);
+    if (a != nullptr) text(a->before);
+    bytes(layout.indent);
+    writebytes(out, head, formatstatementhead(p, r.renum, head));
+    bytes(std::string_view(p.unknown.data(), p.unknown.size()));
+    bytes(");");
+    if (a != nullptr && !a->after.empty()) {
+      bytes(" ");
+      text(a->after);
+    }
+    bytes(layout.eol);
+  }
 }

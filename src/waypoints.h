@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "shorttext.h"
@@ -25,6 +27,14 @@ struct waypoints {
 };
 using WP = waypoints;
 
+/// What --fix writes beside a record: the lines that travel with it,
+/// written above it, and a comment after it on its line.
+struct Attached {
+  std::uint32_t record = 0;  ///< the record's place in the table
+  std::string before;        ///< whole lines, each with its line end
+  std::string after;         ///< the comment, or empty
+};
+
 /// Room the table starts with; it grows beyond this as statements arrive.
 constexpr std::size_t MAXPOINTS = 256;
 
@@ -37,6 +47,16 @@ std::size_t tablehint(std::uintmax_t bytes);
 
 /// The text every statement is recognised by and written with.
 constexpr char kMarker[] = "SpawnWaypointNum";
+
+/// The most bytes formatstatementhead writes.
+constexpr std::size_t kStatementHeadMost = 16 + 2 + 3 * 64 + 2 + 3 + 21 + 2 + 21 + 2;
+
+/// Writes the canonical statement of `p` up to its last argument, with
+/// `number` for its number: the marker, "('", the coordinates with one
+/// decimal, "', ", the team, ", ", the number and ", ". Returns the length;
+/// `out` has room for kStatementHeadMost bytes. The writer and every
+/// message that shows a statement take it from here.
+std::size_t formatstatementhead(const WP& p, std::int64_t number, char* out);
 
 /// Fills `wp` from the statement text `line` (`len` bytes, which may end
 /// with the line end). Parts that are missing leave their fields at zero and
@@ -94,3 +114,19 @@ WriteSplit writesplit(std::size_t numway);
 /// writepoints through an order with a given split.
 void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
                  const WriteSplit& split);
+
+/// How writeattached lays the statements out.
+struct Layout {
+  std::string_view indent = "\t\t";  ///< before each statement
+  std::string_view eol = "\r\n";     ///< after each statement and empty line
+  bool firstblank = true;            ///< an empty line before the first team too, when renumbering
+  bool rawbefore = false;            ///< the lines above a record are bytes as they stand, not text
+};
+
+/// Writes the records wp[order[0]] .. wp[order[numway-1]] as writepoints
+/// does, with what is attached to some of them (`attached`, in record
+/// order): its `before` lines above the record (below the empty line that
+/// begins a team), its `after` text on its line after one blank; laid out
+/// as `layout` says.
+void writeattached(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                   const std::vector<Attached>& attached, const Layout& layout);

@@ -31,7 +31,7 @@ Lint crosschecked(std::string_view input) {
 
 std::string missed(const Lint& lint) {
   std::string s;
-  for (const Warning& w : lint.plainmissed) s += std::to_string(w.line) + ": " + w.text + "\n";
+  for (const Warning& w : lint.found.plainmissed) s += std::to_string(w.line) + ": " + w.text + "\n";
   return s;
 }
 
@@ -120,12 +120,12 @@ TEST(Lint, OnePassCheckAcceptsNothingTheFullDiagnosisWarnsOf) {
     SCOPED_TRACE(std::string(c.line));
     const Lint lint = crosschecked(std::string("pre\n").append(c.line) + "\n");
     EXPECT_EQ(missed(lint), "");
-    EXPECT_EQ(warningcount(lint) > 0, c.warned) << (lint.warnings.empty() ? "" : lint.warnings[0].text);
+    EXPECT_EQ(warningcount(lint) > 0, c.warned) << (lint.found.warnings.empty() ? "" : lint.found.warnings[0].text);
     if (c.path == Path::kPlain) {
-      EXPECT_GT(lint.plainlines, 0u) << "not the common form";
+      EXPECT_GT(lint.found.plainlines, 0u) << "not the common form";
     }
     if (c.warned) {
-      EXPECT_EQ(lint.plainlines, 0u) << "a warned line took the one-pass check";
+      EXPECT_EQ(lint.found.plainlines, 0u) << "a warned line took the one-pass check";
     }
   }
 }
@@ -142,7 +142,7 @@ TEST(Lint, LinesAroundTheLengthOfAPiece) {
     SCOPED_TRACE(line);
     const Lint lint = crosschecked(line + "\n");
     EXPECT_EQ(missed(lint), "");
-    EXPECT_EQ(lint.plainlines, length < kPieceMax ? 1u : 0u);
+    EXPECT_EQ(lint.found.plainlines, length < kPieceMax ? 1u : 0u);
     if (length <= kPieceMax) {
       EXPECT_EQ(warningcount(lint), 0u);
     }
@@ -197,7 +197,7 @@ TEST(Lint, OnePassCheckAgreesOnEveryVariant) {
   }
   const Lint lint = crosschecked(input);
   EXPECT_EQ(missed(lint), "");
-  EXPECT_GT(lint.plainlines, 0u) << "the one-pass check took none of " << lines << " lines";
+  EXPECT_GT(lint.found.plainlines, 0u) << "the one-pass check took none of " << lines << " lines";
 }
 
 }  // namespace

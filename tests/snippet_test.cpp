@@ -37,9 +37,9 @@ ReadResult readwith(const std::string& input, const ReadSplit& split) {
 
 std::string warnings(const Lint& lint) {
   std::string s;
-  for (const Warning& w : lint.warnings) s += std::to_string(w.line) + ": " + w.text + "\n";
-  return s + std::to_string(lint.more) + " more, " + std::to_string(lint.plainlines) + " plain, line " +
-         std::to_string(lint.line) + "\n";
+  for (const Warning& w : lint.found.warnings) s += std::to_string(w.line) + ": " + w.text + "\n";
+  return s + std::to_string(lint.found.more) + " more, " + std::to_string(lint.found.plainlines) + " plain, line " +
+         std::to_string(lint.at.line) + "\n";
 }
 
 std::string repeat(const std::string& s, int times) {
@@ -85,7 +85,7 @@ TEST(SharedRead, GivesWhatOnePieceAfterAnotherGives) {
           EXPECT_EQ(shared.preamble, one.preamble);
           EXPECT_EQ(shared.records, one.records);
           EXPECT_EQ(warnings(shared.lint), warnings(one.lint));
-          EXPECT_TRUE(shared.lint.plainmissed.empty()) << shared.lint.plainmissed[0].text;
+          EXPECT_TRUE(shared.lint.found.plainmissed.empty()) << shared.lint.found.plainmissed[0].text;
         }
       }
     }
