@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #if defined(_WIN32)
 #include <io.h>
@@ -17,9 +18,33 @@ namespace {
 // Standard output's buffer: messages still get out when the heap is gone.
 char gStdoutBuffer[BUFSIZ];
 
-void tostdout(Console& con, const char* format, std::va_list args) {
+// Appends the formatted text to `to`: its length from `args`, then the text
+// from `again`, a second list of the same arguments. This allocates, unlike
+// the writes to the standard streams: std::bad_alloc when it cannot grow.
+void append(std::string& to, const char* format, std::va_list args, std::va_list again) {
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  if (n <= 0) return;
+  const std::size_t at = to.size();
+  to.resize(at + static_cast<std::size_t>(n) + 1);
+  std::vsnprintf(&to[at], static_cast<std::size_t>(n) + 1, format, again);
+  to.resize(at + static_cast<std::size_t>(n));
+}
+
+void tostdout(Console& con, const char* format, std::va_list args, std::va_list again) {
   con.wrote = true;
-  if (std::vfprintf(stdout, format, args) < 0 && con.error == 0) con.error = errno != 0 ? errno : EIO;
+  if (con.out != nullptr) {
+    append(*con.out, format, args, again);
+  } else if (std::vfprintf(stdout, format, args) < 0 && con.error == 0) {
+    con.error = errno != 0 ? errno : EIO;
+  }
+}
+
+void tostderr(Console& con, const char* format, std::va_list args, std::va_list again) {
+  if (con.err != nullptr) {
+    append(*con.err, format, args, again);
+  } else {
+    std::vfprintf(stderr, format, args);
+  }
 }
 
 }  // namespace
@@ -42,35 +67,42 @@ Console openconsole() {
 }
 
 // The console writers take printf's form: the compiler checks each format
-// against its arguments, and writing allocates nothing, so that the
-// no-memory message can still be written.
+// against its arguments, and writing to the standard streams allocates
+// nothing, so that the no-memory message can still be written.
 void report(Console& con, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   if (con.quiet) return;
-  std::va_list args;
+  std::va_list args, again;
   va_start(args, format);
-  tostdout(con, format, args);
+  va_start(again, format);
+  tostdout(con, format, args, again);
+  va_end(again);
   va_end(args);
 }
 
 void complain(Console& con, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
-  std::va_list args;
+  std::va_list args, again;
   va_start(args, format);
+  va_start(again, format);
   if (con.quiet) {
-    std::vfprintf(stderr, format, args);
+    tostderr(con, format, args, again);
   } else {
-    tostdout(con, format, args);
+    tostdout(con, format, args, again);
   }
+  va_end(again);
   va_end(args);
 }
 
-void tell(const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
-  std::va_list args;
+void tell(Console& con, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
+  std::va_list args, again;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  va_start(again, format);
+  tostderr(con, format, args, again);
+  va_end(again);
   va_end(args);
 }
 
 void syncconsole(Console& con) {
+  if (con.out != nullptr) return;
   errno = 0;
   if (std::fflush(stdout) != 0 && con.error == 0) con.error = errno != 0 ? errno : EIO;
 }
@@ -81,6 +113,6 @@ bool closeconsole(Console& con) {
   if (std::fclose(stdout) != 0 && con.error == 0 && con.wrote) con.error = errno != 0 ? errno : EIO;
   if (con.error == 0 && con.stdoutclosed && con.wrote) con.error = EBADF;
   if (con.error == 0) return true;
-  tell("traksort: standard output: %s\n", std::strerror(con.error));
+  tell(con, "traksort: standard output: %s\n", std::strerror(con.error));
   return false;
 }

@@ -1,7 +1,10 @@
 // The console: the report on standard output (or nothing when the run is
 // quiet), messages on standard error, every write to standard output
-// checked, and the standard descriptors guarded.
+// checked, and the standard descriptors guarded. A console in memory
+// collects the same texts in two strings instead.
 #pragma once
+
+#include <string>
 
 #if defined(__MINGW32__)
 #define TRAKSORT_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
@@ -13,10 +16,12 @@
 
 /// Where the run's messages go, and what became of them.
 struct Console {
-  bool quiet = false;         ///< no report; error messages go to standard error
-  bool stdoutclosed = false;  ///< standard output was closed when the run began
-  bool wrote = false;         ///< something was written to standard output
-  int error = 0;              ///< the error of the first failed write to it, if any
+  bool quiet = false;          ///< no report; error messages go to standard error
+  bool stdoutclosed = false;   ///< standard output was closed when the run began
+  bool wrote = false;          ///< something was written to standard output
+  int error = 0;               ///< the error of the first failed write to it, if any
+  std::string* out = nullptr;  ///< when set, what goes to standard output is appended here
+  std::string* err = nullptr;  ///< when set, what goes to standard error is appended here
 };
 
 /// Opens the null device on each of standard input, output and error that
@@ -32,10 +37,10 @@ void report(Console& con, const char* format, ...) TRAKSORT_PRINTF(2, 3);
 void complain(Console& con, const char* format, ...) TRAKSORT_PRINTF(2, 3);
 
 /// Writes to standard error.
-void tell(const char* format, ...) TRAKSORT_PRINTF(1, 2);
+void tell(Console& con, const char* format, ...) TRAKSORT_PRINTF(2, 3);
 
 /// Hands what the report holds so far to standard output, so that messages
-/// on standard error come after it.
+/// on standard error come after it. Nothing to do for a console in memory.
 void syncconsole(Console& con);
 
 /// Flushes and closes standard output. When anything written to it was

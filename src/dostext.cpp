@@ -23,8 +23,14 @@ std::size_t plainpart(const char* b, std::size_t len) {
 }
 
 // Reads a buffer's worth of the file into `to`, as the reader always asks
-// for. 0 once nothing more comes, the end or the failure marked in `in`.
+// for. 0 once nothing more comes, the end or the failure marked in `in`. A
+// reader on memory has no file: its bytes are all there from the start, and
+// the end comes when they are read.
 std::size_t readblock(DosReader& in, char* to) {
+  if (in.fp == nullptr) {
+    in.ended = true;
+    return 0;
+  }
   const std::size_t k = std::fread(to, 1, kTextBuffer, in.fp);
   if (k == 0) {
     // A short read is only the end of the input if the stream says so.
@@ -101,7 +107,7 @@ std::size_t copypiece(DosReader& in, char* piece) {
 }  // namespace
 
 DosReader::DosReader(const char* bytes, std::size_t size)
-    : fp(nullptr), data(bytes), len(size), plain(plainpart(bytes, size)), ended(true) {}
+    : fp(nullptr), data(bytes), len(size), plain(plainpart(bytes, size)) {}
 
 std::FILE* standardinput() {
 #if defined(_WIN32)

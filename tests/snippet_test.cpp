@@ -92,6 +92,38 @@ TEST(SharedRead, GivesWhatOnePieceAfterAnotherGives) {
   }
 }
 
+// A reader on bytes in memory, read shared out, gives every record a
+// reader on the same bytes in a file gives: the memory holds the whole
+// input, not only the first chunk of it.
+TEST(SharedRead, OnMemoryGivesWhatAFileGives) {
+  const std::string head = "void() ways =\n{\n";
+  const std::string many = head + repeat(kLine, 40000);
+  const std::vector<Case> cases = {
+      {"many statements", many},
+      {"CR LF line ends", crlf(many)},
+      {"a Ctrl-Z after most of them", many + "\x1a" + repeat(kLine, 10)},
+      {"no line end at the end", many + "\t\tSpawnWaypointNum('4 4 4', 4, 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ReadResult file = readwith(c.input, ReadSplit{});
+    for (const ReadSplit split : {ReadSplit{2, 0, 4096}, ReadSplit{2, 5, 1 << 18}, ReadSplit{}}) {
+      SCOPED_TRACE("chunk " + std::to_string(split.batch) + ", " + std::to_string(split.threads) + " threads");
+      DosReader in(c.input.data(), c.input.size());
+      MemoryWriter out;
+      ReadResult memory;
+      memory.lint.crosscheck = true;
+      memory.read = readsnippet(in, out.out.get(), memory.records, &memory.lint, split);
+      memory.preamble = out.bytes();
+      EXPECT_EQ(memory.read, file.read);
+      EXPECT_EQ(memory.preamble, file.preamble);
+      EXPECT_EQ(memory.records.size(), file.records.size());
+      EXPECT_TRUE(memory.records == file.records);
+      EXPECT_EQ(warnings(memory.lint), warnings(file.lint));
+    }
+  }
+}
+
 #if defined(__GLIBC__)
 // A stream over bytes in memory that fails every read from `failfrom` on,
 // and tells how far it was read.

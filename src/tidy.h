@@ -1,0 +1,80 @@
+// The run of the tool, from the banner to the last message, for any front
+// end: the command line runs it on real files, tidy() on bytes in memory.
+// Every message of the run is written here, through the console.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console.h"
+#include "dostext.h"
+#include "snippet.h"
+
+/// The size of the last request for memory that failed, on whichever thread
+/// it failed; operator new sets it where the front end replaces it.
+extern std::atomic<std::size_t> gFailedRequest;
+
+/// What an open input is: a folder (which some systems open like a file),
+/// or a regular file of `size` bytes (0 for anything else).
+struct InputKind {
+  bool folder = false;
+  std::uintmax_t size = 0;
+};
+
+/// How the run reaches its input and its output. The run opens the input,
+/// then the output, then makes the reader and the writer on them.
+class Files {
+ public:
+  virtual ~Files() = default;
+  /// Opens the input `name` ("-" is standard input); false when it cannot be
+  /// opened. Sets `kind` to what it is.
+  virtual bool openinput(const std::string& name, InputKind& kind) = 0;
+  /// A reader of the open input. Throws std::bad_alloc.
+  virtual DosReader reader() = 0;
+  /// Closes the input, once it is read.
+  virtual void closeinput() = 0;
+  /// True when the output `outname` (standard output when `tostdout`) is the
+  /// open input `inname`.
+  virtual bool isinput(const std::string& inname, const std::string& outname, bool tostdout) = 0;
+  /// Opens the output `name`, or standard output when `tostdout`; false when
+  /// it cannot be opened.
+  virtual bool openoutput(const std::string& name, bool tostdout) = 0;
+  /// A writer into the open output. Throws std::bad_alloc.
+  virtual DosWriter writer() = 0;
+  /// Puts the written output in place; false when that fails.
+  virtual bool commitoutput() = 0;
+  /// Gives up the output and removes what was made of it; false when that
+  /// cannot be removed, with `left` naming what is left.
+  virtual bool abandonoutput(std::string& left) = 0;
+};
+
+/// Runs the command line `argv` (the invocation name first) from the banner
+/// on: the report and messages through `con`, the files through `files`,
+/// the read pass shared out as `split` says. Returns the exit status.
+int runcommand(Console& con, const std::vector<std::string>& argv, Files& files, const ReadSplit& split);
+
+/// The kind of run tidy() makes.
+enum class Mode { snippet, fix, script };
+
+/// What tidy() is asked for.
+struct TidyOptions {
+  std::string increment;            ///< the increment word; empty for none
+  Mode mode = Mode::snippet;        ///< the snippet run, --fix, or the whole script (-i)
+  std::string name = "snippet.qc";  ///< the input's name, as the messages give it
+};
+
+/// What a run of tidy() gave.
+struct TidyResult {
+  std::string output;    ///< the output bytes
+  std::string report;    ///< what standard output would hold
+  std::string warnings;  ///< what standard error would hold
+  int status = 0;        ///< the exit status
+};
+
+/// Runs `traksort [--fix|-i] NAME [INCREMENT]` on the bytes `input` as the
+/// file NAME, in memory and on this thread only.
+TidyResult tidy(std::string_view input, const TidyOptions& options);
