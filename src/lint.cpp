@@ -880,9 +880,6 @@ Lint lintpart(const Lint& whole, FixTable* fix) {
   return part;
 }
 
-namespace {
-
-// Adds what a part found to what was found before it, `before` lines ago.
 void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
   for (Warning& w : part.warnings) {
     if (into.warnings.size() < kWarningsKept) {
@@ -899,6 +896,8 @@ void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
   }
   into.plainlines += part.plainlines;
 }
+
+namespace {
 
 // Adds what --fix kept beside a part's records, before they join the
 // table: the lines that waited before the part go to its first record.

@@ -110,5 +110,10 @@ Lint lintpart(const Lint& whole, FixTable* fix);
 /// `part` must then be read with lintpiece. Throws std::bad_alloc.
 bool lintjoin(Lint& lint, Lint& part);
 
+/// Adds what a reading found in a later part of the input to `into`, the
+/// part's line numbers raised by `before`; past the warnings kept, they are
+/// counted. Throws std::bad_alloc.
+void addfound(LintFound& into, LintFound& part, std::uint64_t before);
+
 /// The total number of warnings, notes not counted.
 std::uint64_t warningcount(const Lint& lint);

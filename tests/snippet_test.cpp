@@ -21,15 +21,17 @@ struct ReadResult {
   std::string preamble;
   std::vector<WP> records;
   Lint lint;
+  FixTable fix;
   bool read = false;
 };
 
-ReadResult readwith(const std::string& input, const ReadSplit& split) {
+ReadResult readwith(const std::string& input, const ReadSplit& split, bool fix = false) {
   FilePtr fp = filewith(input);
   DosReader in(fp.get());
   MemoryWriter out;
   ReadResult r;
   r.lint.crosscheck = true;
+  if (fix) r.lint.fix = &r.fix;
   r.read = readsnippet(in, out.out.get(), r.records, &r.lint, split);
   r.preamble = out.bytes();
   return r;
@@ -37,9 +39,18 @@ ReadResult readwith(const std::string& input, const ReadSplit& split) {
 
 std::string warnings(const Lint& lint) {
   std::string s;
-  for (const Warning& w : lint.found.warnings) s += std::to_string(w.line) + ": " + w.text + "\n";
-  return s + std::to_string(lint.found.more) + " more, " + std::to_string(lint.found.plainlines) + " plain, line " +
-         std::to_string(lint.at.line) + "\n";
+  for (const Warning& w : lint.found.warnings) {
+    s += std::to_string(w.line) + (w.note ? ": note: " : ": ") + w.text + "\n";
+  }
+  return s + std::to_string(lint.found.more) + " more, " + std::to_string(lint.found.morenotes) + " more notes, " +
+         std::to_string(lint.found.plainlines) + " plain, line " + std::to_string(lint.at.line) + "\n";
+}
+
+// What --fix keeps beside the records.
+std::string attached(const FixTable& fix) {
+  std::string s;
+  for (const Attached& a : fix.extras) s += std::to_string(a.record) + ": [" + a.before + "] [" + a.after + "]\n";
+  return s + "pending [" + fix.pending + "]" + (fix.preambleblank ? " after an empty line\n" : "\n");
 }
 
 std::string repeat(const std::string& s, int times) {
@@ -71,21 +82,30 @@ TEST(SharedRead, GivesWhatOnePieceAfterAnotherGives) {
       {"no line end at the end", head + repeat(kLine, 9) + "\t\tSpawnWaypointNum('4 4 4', 4, 4"},
       {"more warnings than are kept", head + repeat(irregular, 150)},
       {"no statement", head + repeat("x\n", 50)},
+      {"comments and kept lines between statements (--fix)",
+       head + "// lead\n\n" +
+           repeat("// c1\n" + kLine + "\t\tSpawnWaypointNum('1 2', 1, 2, 0);\n" + irregular +
+                      "\t\tSpawnWaypointNum('4 4 4', 2, 1, 0); // tail\n/* x\n" + kLine + "*/\n",
+                  8) +
+           "// last\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ReadResult one = readwith(c.input, ReadSplit{});
-    for (std::size_t batch : {1, 2, 7, 40, 78, 79, 80, 81, 160, 4096}) {
-      for (unsigned threads : {1u, 3u}) {
-        for (std::size_t from : {0, 5}) {
-          SCOPED_TRACE("chunk " + std::to_string(batch) + ", " + std::to_string(threads) + " threads, from piece " +
-                       std::to_string(from));
-          const ReadResult shared = readwith(c.input, ReadSplit{threads, from, batch});
-          EXPECT_EQ(shared.read, one.read);
-          EXPECT_EQ(shared.preamble, one.preamble);
-          EXPECT_EQ(shared.records, one.records);
-          EXPECT_EQ(warnings(shared.lint), warnings(one.lint));
-          EXPECT_TRUE(shared.lint.found.plainmissed.empty()) << shared.lint.found.plainmissed[0].text;
+    for (bool fix : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fix ? ", --fix" : ""));
+      const ReadResult one = readwith(c.input, ReadSplit{}, fix);
+      for (std::size_t batch : {1, 2, 7, 40, 78, 79, 80, 81, 160, 4096}) {
+        for (unsigned threads : {1u, 3u}) {
+          for (std::size_t from : {0, 5}) {
+            SCOPED_TRACE("chunk " + std::to_string(batch) + ", " + std::to_string(threads) + " threads, from piece " +
+                         std::to_string(from));
+            const ReadResult shared = readwith(c.input, ReadSplit{threads, from, batch}, fix);
+            EXPECT_EQ(shared.read, one.read);
+            EXPECT_EQ(shared.preamble, one.preamble);
+            EXPECT_EQ(shared.records, one.records);
+            EXPECT_EQ(warnings(shared.lint), warnings(one.lint));
+            EXPECT_EQ(attached(shared.fix), attached(one.fix));
+            EXPECT_TRUE(shared.lint.found.plainmissed.empty()) << shared.lint.found.plainmissed[0].text;
+          }
         }
       }
     }

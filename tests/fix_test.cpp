@@ -1,0 +1,182 @@
+// --fix: each statement written as the careful reading reads it, comments
+// kept with their statements, and nothing guessed.
+#include "fix.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bytes.h"
+#include "tidy.h"
+
+namespace {
+
+constexpr char kTrailer[] = "\r\n\t\treturn TRUE;\r\n\t}\r\n\r\n";
+
+TidyResult fixed(const std::string& input, const char* increment = "") {
+  TidyOptions o;
+  o.mode = Mode::fix;
+  o.name = "w.qc";
+  o.increment = increment;
+  return tidy(input, o);
+}
+
+// One damaged line after the snippet's first line: what --fix writes of it
+// (between the preamble and the trailer) and what it says, on line 2.
+struct Row {
+  const char* name;
+  const char* line;
+  const char* written;  // LF line ends
+  const char* message;  // the whole message line, without "w.qc:2: "; or none
+};
+
+const Row kRows[] = {
+    // Read as the author meant it: a note.
+    {"tabs in the vector", "\t\tSpawnWaypointNum('480\t-64\t24', 1, 1, 0)",
+     "\t\tSpawnWaypointNum('480.0 -64.0 24.0', 1, 1, 0);\n",
+     "note: fixed: tab inside the vector; written as SpawnWaypointNum('480.0 -64.0 24.0', 1, 1, 0);"},
+    {"double quotes", "\t\tSpawnWaypointNum(\"32 32 32\", 2, 6, 0);",
+     "\t\tSpawnWaypointNum('32.0 32.0 32.0', 2, 6, 0);\n",
+     "note: fixed: double quotes around the vector; written as SpawnWaypointNum('32.0 32.0 32.0', 2, 6, 0);"},
+    {"blank before the comma", "\t\tSpawnWaypointNum('512 -64 24' , 1, 3, 0);",
+     "\t\tSpawnWaypointNum('512.0 -64.0 24.0', 1, 3, 0);\n",
+     "note: fixed: blank between the vector and its comma shifts the fields; written as "
+     "SpawnWaypointNum('512.0 -64.0 24.0', 1, 3, 0);"},
+    {"flags with blanks", "\t\tSpawnWaypointNum('1 2 3', 1, 4, CAMP | DUCK);",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, CAMP | DUCK);\n",
+     "note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+     "SpawnWaypointNum('1.0 2.0 3.0', 1, 4, CAMP | DUCK);"},
+    {"flags in parentheses", "\t\tSpawnWaypointNum('1 2 3', 1, 4, (CAMP|DUCK));",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, (CAMP|DUCK));\n",
+     "note: fixed: last argument '(CAMP|DUCK)' is read as '(CAMP|DUCK'; written as "
+     "SpawnWaypointNum('1.0 2.0 3.0', 1, 4, (CAMP|DUCK));"},
+    {"a long statement", "\t\tSpawnWaypointNum('-1024.125 768.125 -88.125', 1, 4, CAMP_AND_DUCK_AND_JUMP_HERE);",
+     "\t\tSpawnWaypointNum('-1024.1 768.1 -88.1', 1, 4, CAMP_AND_DUCK_AND_JUMP_HERE);\n",
+     "note: fixed: line longer than 79 characters; it is read in pieces of 79; written as "
+     "SpawnWaypointNum('-1024.1 768.1 -88.1', 1, 4, CAMP_AND_DUCK_AND_JUMP_HERE);"},
+    {"a comment after it", "\t\tSpawnWaypointNum('1 2 3', 1, 4, 0); // sniper nest  ",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, 0); // sniper nest\n",
+     "note: fixed: comment after the statement kept; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 4, 0); "
+     "// sniper nest"},
+    {"a block comment after it", "\tSpawnWaypointNum('1 2 3', 1, 4, 0);/* nest */",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, 0); /* nest */\n",
+     "note: fixed: comment after the statement kept; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 4, 0); "
+     "/* nest */"},
+    {"two statements", "\tSpawnWaypointNum('5 5 5', 1, 7, 0);\tSpawnWaypointNum('6 6 6', 1, 1, 0);",
+     "\t\tSpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);\n\t\tSpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0);\n",
+     "note: fixed: second statement on the line written as a statement of its own; written as "
+     "SpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0); and SpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);"},
+    // Before the first live statement, a comment that names the marker is
+    // part of the preamble.
+    {"a statement in a comment", "//\t\tSpawnWaypointNum('9 9 9', 1, 0, 0);",
+     "//\t\tSpawnWaypointNum('9 9 9', 1, 0, 0);\n", ""},
+
+    // Not read whole: kept as written, with a warning.
+    {"a vector of two", "\t\tSpawnWaypointNum('1 2', 1, 5, 0);", "\t\tSpawnWaypointNum('1 2', 1, 5, 0);\n",
+     "warning: vector of 2 numbers, not 3; kept as written"},
+    {"a number not read whole", "\t\tSpawnWaypointNum('1 2 3', 1, 7x, 0);",
+     "\t\tSpawnWaypointNum('1 2 3', 1, 7x, 0);\n", "warning: number '7x' is not read whole; kept as written"},
+    {"a coordinate not read whole", "\t\tSpawnWaypointNum('1O0 2 3', 1, 7, 0);",
+     "\t\tSpawnWaypointNum('1O0 2 3', 1, 7, 0);\n", "warning: coordinate '1O0' is not read whole; kept as written"},
+    {"a team beyond 32 bits", "SpawnWaypointNum('1 2 3', 99999999999, 7, 0);",
+     "SpawnWaypointNum('1 2 3', 99999999999, 7, 0);\n",
+     "warning: team 99999999999 is held at 2147483647; kept as written"},
+    {"a coordinate beyond single precision", "SpawnWaypointNum('16777217 2 3', 1, 7, 0);",
+     "SpawnWaypointNum('16777217 2 3', 1, 7, 0);\n",
+     "warning: coordinate 16777217 is written as 16777216.0; kept as written"},
+    {"an empty last argument", "\t\tSpawnWaypointNum('1 2 3', 1, 2, );", "\t\tSpawnWaypointNum('1 2 3', 1, 2, );\n",
+     "warning: empty last argument; kept as written"},
+    {"no closing parenthesis", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0;", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0;\n",
+     "warning: no closing parenthesis; kept as written"},
+    {"code after it", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); foo();",
+     "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); foo();\n",
+     "warning: text after the statement: 'foo();'; kept as written"},
+    {"code before it", "\tif (a) SpawnWaypointNum('1 2 3', 1, 2, 0);", "\tif (a) SpawnWaypointNum('1 2 3', 1, 2, 0);\n",
+     "warning: text before the statement; kept as written"},
+    {"a block comment left open after it", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* more",
+     "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* more\n",
+     "warning: text after the statement: '/* more'; kept as written"},
+};
+
+TEST(Fix, WritesWhatTheAuthorMeantOrKeepsTheLineAsWritten) {
+  for (const Row& row : kRows) {
+    SCOPED_TRACE(row.name);
+    const TidyResult r = fixed(std::string("{\n") + row.line + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(escaped(r.output), escaped("{\r\n" + crlf(row.written) + kTrailer));
+    EXPECT_EQ(r.warnings, *row.message == '\0' ? "" : std::string("w.qc:2: ") + row.message + "\n");
+  }
+}
+
+// Lines that the careful reading and the statement reader read alike come
+// out of --fix exactly as out of the run without it, with no message.
+TEST(Fix, LeavesTheRegularFormsAsTheRunWithoutIt) {
+  const char* const kRegular[] = {
+      "\t\tSpawnWaypointNum('100.0 -200.5 24.0', 1, 7, 0);",
+      "\t\tSpawnWaypointNum('100  -200.5   24 ', 1,7,  0 );",
+      "    SpawnWaypointNum ( '1e2 -2 +3', -1, -7, CAMP|DUCK ) ;",
+      "SpawnWaypointNum('0x10 0.15 24.05', 2, 3, JUMP)",
+      "\t\tSpawnWaypointNum('-200.25 0 0', 0, 0, LONG_FLAG_NAME_HERE);",
+  };
+  for (const char* line : kRegular) {
+    SCOPED_TRACE(line);
+    const std::string input = std::string("{\n") + line + "\n\t\treturn TRUE;\n\t}\n";
+    TidyOptions o;
+    o.name = "w.qc";
+    o.increment = "2";
+    const TidyResult without = tidy(input, o);
+    EXPECT_EQ(without.warnings, "") << "not a regular form";
+    const TidyResult with = fixed(input, "2");
+    EXPECT_EQ(escaped(with.output), escaped(without.output));
+    EXPECT_EQ(with.warnings, "");
+  }
+}
+
+std::string datafile(const char* name) {
+  std::ifstream in(std::string(TESTS_DATA_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A whole snippet with comments, commented-out statements, a block comment
+// and two teams, renumbered; and --fix again on its own output.
+TEST(Fix, TidiesAWholeSnippetAndChangesNothingOnItsOwnOutput) {
+  const std::string input = datafile("fix.qc");
+  ASSERT_FALSE(input.empty());
+  for (const char* increment : {"", "1"}) {
+    SCOPED_TRACE(increment);
+    const TidyResult once = fixed(input, increment);
+    EXPECT_EQ(once.status, 0);
+    if (*increment != '\0') {
+      EXPECT_EQ(escaped(once.output), escaped(datafile("fix.expected")));
+      EXPECT_EQ(once.warnings, datafile("fix.messages"));
+    }
+    const TidyResult twice = fixed(once.output, increment);
+    EXPECT_EQ(escaped(twice.output), escaped(once.output));
+  }
+}
+
+// A block of a whole script: ordered where it stands, in its own indent and
+// line ends, its comment lines kept as bytes with their statement.
+TEST(Fix, TidiesABlockInItsIndentAndLineEnds) {
+  const std::string block =
+      "    SpawnWaypointNum('1 1 1', 2, 5, 0);\r\n"
+      "\r\n"
+      "    // the ledge\r\n"
+      "    SpawnWaypointNum('2\t2\t2', 1, 9, 0); // high\r\n"
+      "    SpawnWaypointNum('3 3 3', 1, 4, 0);\r\n";
+  Messages messages;
+  EXPECT_EQ(escaped(tidyblock(block, 10, 1, "    ", "\r\n", messages)),
+            escaped("    SpawnWaypointNum('3.0 3.0 3.0', 1, 0, 0);\r\n"
+                    "    // the ledge\r\n"
+                    "    SpawnWaypointNum('2.0 2.0 2.0', 1, 1, 0); // high\r\n"
+                    "\r\n"
+                    "    SpawnWaypointNum('1.0 1.0 1.0', 2, 0, 0);\r\n"));
+  ASSERT_EQ(messages.warnings.size(), 2u);
+  EXPECT_EQ(messages.warnings[0].line, 12u);
+  EXPECT_EQ(messages.warnings[1].line, 13u);
+  EXPECT_TRUE(messages.warnings[1].note);
+}
+
+}  // namespace
