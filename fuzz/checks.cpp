@@ -65,7 +65,7 @@ std::string transform(const std::string& input, int numinc, std::size_t* stateme
   } else {
     readsnippet(reader, &writer, wp, lint);
   }
-  writesnippet(writer, wp, numinc);
+  writesnippet(writer, wp, numinc, lint != nullptr ? lint->fix : nullptr);
   flushtext(writer);
   out.reset();  // closing the stream completes the bytes
   std::string result(outbytes, outsize);
@@ -73,6 +73,68 @@ std::string transform(const std::string& input, int numinc, std::size_t* stateme
   *statements = wp.size();
   return result;
 }
+
+namespace {
+
+// The warnings and notes of a reading, one a line, with the counts past them.
+std::string messages(const Lint& lint) {
+  std::string s;
+  for (const Warning& w : lint.found.warnings) {
+    s += std::to_string(w.line) + (w.note ? " note: " : " warning: ") + w.text + "\n";
+  }
+  return s + std::to_string(lint.found.more) + " more, " + std::to_string(lint.found.morenotes) + " more notes\n";
+}
+
+// --fix on the same input: the shared read gives the same; its output read
+// again with --fix warns only of what it kept as written and changes
+// nothing; and an input the run without it warns nothing of comes out the
+// same (but for the empty line before the first team that --fix does not
+// write again after an empty line).
+std::string checkfix(const std::string& input, int numinc, const std::string& plainout, std::uint64_t plainwarnings,
+                     const ReadSplit& split) {
+  std::size_t statements = 0;
+  FixTable fix;
+  Lint lint;
+  lint.crosscheck = true;
+  lint.fix = &fix;
+  const std::string out = transform(input, numinc, &statements, &lint);
+  if (!lint.found.plainmissed.empty()) {
+    return "--fix: the one-pass check accepted a line that the full diagnosis warns of: " +
+           lint.found.plainmissed[0].text;
+  }
+  if (plainwarnings == 0 && (numinc == 0 || !fix.preambleblank) && out != plainout) {
+    return "--fix changed an input without warnings: " + difference(plainout, out);
+  }
+  std::size_t sharedcount = 0;
+  FixTable sharedfix;
+  Lint shared;
+  shared.fix = &sharedfix;
+  if (transform(input, numinc, &sharedcount, &shared, &split) != out || sharedcount != statements) {
+    return "--fix: the shared read changed the output";
+  }
+  if (messages(shared) != messages(lint)) return "--fix: the shared read changed the messages";
+
+  // A run without statements gets a second trailer, and one whose input has
+  // a Ctrl-Z or a NUL byte reads it again otherwise.
+  if (statements == 0 || input.find('\x1a') != std::string::npos || input.find('\0') != std::string::npos) return "";
+  std::size_t again = 0;
+  FixTable fix2;
+  Lint lint2;
+  lint2.fix = &fix2;
+  const std::string out2 = transform(out, numinc, &again, &lint2);
+  for (const Warning& w : lint2.found.warnings) {
+    const std::string kept = "; kept as written";
+    if (!w.note &&
+        (w.text.size() < kept.size() || w.text.compare(w.text.size() - kept.size(), kept.size(), kept) != 0)) {
+      return "--fix: its output got a warning: " + std::to_string(w.line) + ": " + w.text;
+    }
+  }
+  if (again != statements) return "--fix: a second run read another number of statements";
+  if (out2 != out) return "--fix: a second run changed the output: " + difference(out, out2);
+  return "";
+}
+
+}  // namespace
 
 std::string checkstatement(const std::uint8_t* data, std::size_t size) {
   // A copy of exactly the input's size, so that reading past it is caught.
@@ -145,6 +207,9 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
       return "the shared read changed warning " + std::to_string(i) + ": " + shared.found.warnings[i].text;
     }
   }
+
+  const std::string fixproblem = checkfix(input, numinc, out, warningcount(lint), split);
+  if (!fixproblem.empty()) return fixproblem;
 
   // The preamble: the pieces before the first that holds the marker.
   std::string preamble;
