@@ -607,13 +607,16 @@ std::string droppedfault(const LineView& v) {
 }
 
 // The place of the first marker in `s` that lies outside comments and
-// quoted text, given how the line starts; npos when there is none.
-std::size_t livemarker(std::string_view s, bool block) {
-  for (std::size_t at = s.find(kMarkerText); at != std::string_view::npos; at = s.find(kMarkerText, at + 1)) {
-    const Scan scan = scancomments(s, block, at);
+// quoted text, given how the line starts; npos when there is none. `scan`
+// is set to what the line holds, as of that place.
+std::size_t livemarker(std::string_view s, bool block, Scan& scan) {
+  std::size_t at = s.find(kMarkerText);
+  for (; at != std::string_view::npos; at = s.find(kMarkerText, at + 1)) {
+    scan = scancomments(s, block, at);
     if (!scan.commented && !scan.quoted) return at;
   }
-  return std::string_view::npos;
+  scan = scancomments(s, block, at);
+  return at;
 }
 
 // One statement as --fix reads it: the fields as written. Empty when they
@@ -766,8 +769,8 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
 // A line other than the common case, diagnosed in full.
 void readline(Lint& lint, const LineView& v, std::size_t marker) {
   if (lint.fix != nullptr) {
-    const std::size_t live = livemarker(v.text, lint.at.blockcomment);
-    const Scan scan = scancomments(v.text, lint.at.blockcomment, live);
+    Scan scan;
+    const std::size_t live = livemarker(v.text, lint.at.blockcomment, scan);
     fixline(lint, v, scan, live);
     lint.at.blockcomment = scan.block;
     ++lint.at.line;

@@ -226,13 +226,65 @@ bool renumber(Renumbering& r, const WP& p, int numinc) {
   return begins;
 }
 
-// Writes the records at(begin) .. at(end-1), going on from `r`.
+// What is written beside the records, found by a record's place in the
+// table, and how the statements are laid out.
+struct Beside {
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  std::vector<std::uint32_t> of;  // for each record, its entry in `attached`, or kNone
+  const std::vector<Attached>* attached = nullptr;
+  Layout layout;
+  bool plain = false;  // the layout is the one writestatement writes
+};
+
+// Appends one statement line as `beside` lays it out, with what is attached
+// to it: `index` is its place in the table.
+void writebeside(DosWriter& out, const WP& p, std::uint32_t index, std::int64_t number, const Beside& beside) {
+  const Layout& l = beside.layout;
+  const Attached* a =
+      beside.of.empty() || beside.of[index] == Beside::kNone ? nullptr : &(*beside.attached)[beside.of[index]];
+  const auto text = [&](const std::string& s) {
+    if (l.rawbefore) {
+      writebytes(out, s.data(), s.size());
+    } else {
+      writetext(out, s.data(), s.size());
+    }
+  };
+  if (a != nullptr) text(a->before);
+  writebytes(out, l.indent.data(), l.indent.size());
+  char head[kStatementHeadMost];
+  writebytes(out, head, formatstatementhead(p, number, head));
+  writebytes(out, p.unknown.data(), p.unknown.size());
+  writebytes(out, ");", 2);
+  if (a != nullptr && !a->after.empty()) {
+    writebytes(out, " ", 1);
+    text(a->after);
+  }
+  writebytes(out, l.eol.data(), l.eol.size());
+}
+
+// Writes the records at(begin) .. at(end-1), going on from `r`; with
+// `beside`, laid out as it says, with what is attached to them.
 template <class At>
-void writerange(DosWriter& out, At at, std::size_t begin, std::size_t end, int numinc, Renumbering& r) {
+void writerange(DosWriter& out, At at, std::size_t begin, std::size_t end, int numinc, Renumbering& r,
+                const Beside* beside = nullptr) {
+  if (beside == nullptr) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const WP& p = at(i);
+      if (renumber(r, p, numinc)) writetext(out, "\n", 1);
+      writestatement(out, p, r.renum);
+    }
+    return;
+  }
+  const std::string_view eol = beside->layout.eol;
   for (std::size_t i = begin; i < end; ++i) {
     const WP& p = at(i);
-    if (renumber(r, p, numinc)) writetext(out, "\n", 1);
-    writestatement(out, p, r.renum);
+    if (renumber(r, p, numinc) && (i > 0 || beside->layout.firstblank)) writebytes(out, eol.data(), eol.size());
+    const std::uint32_t index = at.index(i);
+    if (beside->plain && (beside->of.empty() || beside->of[index] == Beside::kNone)) {
+      writestatement(out, p, r.renum);
+    } else {
+      writebeside(out, p, index, r.renum, *beside);
+    }
   }
 }
 
@@ -254,6 +306,7 @@ struct Gather {
 #endif
     return wp[order[i]];
   }
+  std::uint32_t index(std::size_t i) const { return order[i]; }
 };
 
 // What a block of records does to the renumbering, found from a fresh
@@ -290,7 +343,7 @@ Renumbering goon(const Renumbering& before, const BlockEffect& e, int numinc) {
 
 // Formats blocks of records on several threads, each into its own text,
 // and writes the texts in order: the bytes are those of one thread.
-void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSplit& split) {
+void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSplit& split, const Beside* beside) {
   const std::size_t numway = at.numway;
   const std::size_t block = split.block;
   const std::size_t blocks = (numway + block - 1) / block;
@@ -322,7 +375,7 @@ void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSpli
         DosWriter mem(nullptr, &text);
         Renumbering r = start[b];
         auto [begin, end] = range(b);
-        writerange(mem, at, begin, end, numinc, r);
+        writerange(mem, at, begin, end, numinc, r, beside);
         flushtext(mem);
         texts[b % window].swap(text);
       },
@@ -333,12 +386,27 @@ void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSpli
       });
 }
 
+// Writes the records through the order, formatted on the split's threads.
+void writegathered(DosWriter& out, const Gather& at, int numinc, const WriteSplit& split, const Beside* beside) {
+  if (split.threads < 2 || split.block == 0 || at.numway <= split.block) {
+    Renumbering r;
+    writerange(out, at, 0, at.numway, numinc, r, beside);
+    return;
+  }
+  writeparallel(out, at, numinc, split, beside);
+}
+
 }  // namespace
 
 void writepoints(DosWriter& out, const WP* wp, std::size_t numway, int numinc) {
+  // The records in table order.
+  struct InOrder {
+    const WP* wp;
+    const WP& operator()(std::size_t i) const { return wp[i]; }
+    std::uint32_t index(std::size_t i) const { return static_cast<std::uint32_t>(i); }
+  };
   Renumbering r;
-  writerange(
-      out, [wp](std::size_t i) -> const WP& { return wp[i]; }, 0, numway, numinc, r);
+  writerange(out, InOrder{wp}, 0, numway, numinc, r);
 }
 
 WriteSplit writesplit(std::size_t numway) { return WriteSplit{tablethreads(numway), 4096}; }
@@ -349,50 +417,20 @@ void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::
 
 void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
                  const WriteSplit& split) {
-  const Gather at{wp, order, numway};
-  if (split.threads < 2 || split.block == 0 || numway <= split.block) {
-    Renumbering r;
-    writerange(out, at, 0, numway, numinc, r);
-    return;
-  }
-  writeparallel(out, at, numinc, split);
+  writegathered(out, Gather{wp, order, numway}, numinc, split, nullptr);
 }
 
 void writeattached(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
                    const std::vector<Attached>& attached, const Layout& layout) {
-  // The attached lines of each record, found by its place in the table.
-  constexpr std::uint32_t kNone = UINT32_MAX;
-  std::vector<std::uint32_t> of;
+  Beside beside;
+  beside.attached = &attached;
+  beside.layout = layout;
+  beside.plain = layout.indent == "\t\t" && layout.eol == "\r\n";
   if (!attached.empty()) {
-    of.assign(numway, kNone);
+    beside.of.assign(numway, Beside::kNone);
     for (std::size_t k = 0; k < attached.size(); ++k) {
-      if (attached[k].record < numway) of[attached[k].record] = static_cast<std::uint32_t>(k);
+      if (attached[k].record < numway) beside.of[attached[k].record] = static_cast<std::uint32_t>(k);
     }
   }
-  const auto text = [&](std::string_view s) {
-    if (layout.rawbefore) {
-      writebytes(out, s.data(), s.size());
-    } else {
-      writetext(out, s.data(), s.size());
-    }
-  };
-  const auto bytes = [&](std::string_view s) { writebytes(out, s.data(), s.size()); };
-  Renumbering r;
-  char head[kStatementHeadMost];
-  for (std::size_t i = 0; i < numway; ++i) {
-    const std::uint32_t at = order[i];
-    const WP& p = wp[at];
-    const Attached* a = of.empty() || of[at] == kNone ? nullptr : &attached[of[at]];
-    if (renumber(r, p, numinc) && (i > 0 || layout.firstblank)) bytes(layout.eol);
-    if (a != nullptr) text(a->before);
-    bytes(layout.indent);
-    writebytes(out, head, formatstatementhead(p, r.renum, head));
-    bytes(std::string_view(p.unknown.data(), p.unknown.size()));
-    bytes(");");
-    if (a != nullptr && !a->after.empty()) {
-      bytes(" ");
-      text(a->after);
-    }
-    bytes(layout.eol);
-  }
+  writegathered(out, Gather{wp, order, numway}, numinc, writesplit(numway), &beside);
 }
