@@ -32,6 +32,7 @@ std::size_t readblock(DosReader& in, char* to) {
     return 0;
   }
   const std::size_t k = std::fread(to, 1, kTextBuffer, in.fp);
+  in.taken += k;
   if (k == 0) {
     // A short read is only the end of the input if the stream says so.
     if (std::ferror(in.fp)) {
@@ -41,6 +42,19 @@ std::size_t readblock(DosReader& in, char* to) {
     }
   }
   return k;
+}
+
+// Ends the input at a Ctrl-Z, with the `n` bytes after it at `after` that
+// had been read already, which tell whether anything but white space was
+// left unread.
+void endatctrlz(DosReader& in, const char* after, std::size_t n) {
+  in.ended = true;
+  in.ctrlz = true;
+  in.afterz = n;
+  for (std::size_t i = 0; i < n && in.whiteafterz; ++i) {
+    const char c = after[i];
+    in.whiteafterz = c == ' ' || (c >= '\t' && c <= '\r') || c == kCtrlZ;
+  }
 }
 
 // Refills the buffer; false once nothing more can be read.
@@ -93,7 +107,7 @@ std::size_t copypiece(DosReader& in, char* piece) {
       ++in.pos;
       if (c == '\r') continue;  // dropped, and takes no room in the piece
       if (c == kCtrlZ) {        // the end mark: nothing after it is read
-        in.ended = true;
+        endatctrlz(in, in.data + in.pos, in.len - in.pos);
         in.pos = in.len;
         break;
       }
@@ -107,7 +121,7 @@ std::size_t copypiece(DosReader& in, char* piece) {
 }  // namespace
 
 DosReader::DosReader(const char* bytes, std::size_t size)
-    : fp(nullptr), data(bytes), len(size), plain(plainpart(bytes, size)) {}
+    : fp(nullptr), data(bytes), len(size), plain(plainpart(bytes, size)), taken(size) {}
 
 std::FILE* standardinput() {
 #if defined(_WIN32)
@@ -147,11 +161,14 @@ std::size_t readraw(DosReader& in, char* to, std::size_t want) {
   // a read error met, past the end mark. A whole buffer's worth goes straight
   // into place when there is room for it.
   std::size_t n = 0;
-  auto upto = [&](const char* from, std::size_t k) {
+  // Takes the bytes up to a Ctrl-Z among the `k` at `from`, of the `avail`
+  // read there.
+  auto upto = [&](const char* from, std::size_t k, std::size_t avail) {
     const void* cz = std::memchr(from, kCtrlZ, k);
     if (cz == nullptr) return false;
-    n += static_cast<std::size_t>(static_cast<const char*>(cz) - from);
-    in.ended = true;
+    const auto at = static_cast<std::size_t>(static_cast<const char*>(cz) - from);
+    n += at;
+    endatctrlz(in, from + at + 1, avail - at - 1);
     in.pos = in.len;
     return true;
   };
@@ -160,7 +177,7 @@ std::size_t readraw(DosReader& in, char* to, std::size_t want) {
       if (in.ended || in.failed) break;
       if (want - n >= kTextBuffer) {
         const std::size_t k = readblock(in, to + n);
-        if (k == 0 || upto(to + n, k)) break;
+        if (k == 0 || upto(to + n, k, k)) break;
         n += k;
         continue;
       }
@@ -169,7 +186,7 @@ std::size_t readraw(DosReader& in, char* to, std::size_t want) {
     }
     std::size_t k = in.len - in.pos < want - n ? in.len - in.pos : want - n;
     std::memcpy(to + n, in.data + in.pos, k);
-    if (upto(to + n, k)) break;
+    if (upto(in.data + in.pos, k, in.len - in.pos)) break;
     n += k;
     in.pos += k;
   }

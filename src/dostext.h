@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,12 +27,16 @@ struct DosReader {
   DosReader(const char* bytes, std::size_t size);
   std::FILE* fp;
   std::unique_ptr<char[]> buf;
-  const char* data;       ///< the bytes read: those of buf, or those in memory
-  std::size_t pos = 0;    ///< next unread byte of data
-  std::size_t len = 0;    ///< bytes held in data
-  std::size_t plain = 0;  ///< data holds no carriage return or Ctrl-Z before this
-  bool ended = false;     ///< end of file or Ctrl-Z reached
-  bool failed = false;    ///< a read failed other than by reaching the end
+  const char* data;          ///< the bytes read: those of buf, or those in memory
+  std::size_t pos = 0;       ///< next unread byte of data
+  std::size_t len = 0;       ///< bytes held in data
+  std::size_t plain = 0;     ///< data holds no carriage return or Ctrl-Z before this
+  bool ended = false;        ///< end of file or Ctrl-Z reached
+  bool failed = false;       ///< a read failed other than by reaching the end
+  std::uintmax_t taken = 0;  ///< bytes read from the file so far
+  bool ctrlz = false;        ///< a Ctrl-Z ended the input
+  std::size_t afterz = 0;    ///< bytes after it that had been read already
+  bool whiteafterz = true;   ///< those are all white space (or more Ctrl-Z)
 };
 
 /// Reads the next piece into `piece` (room for kPieceMax bytes): the text up

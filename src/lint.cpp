@@ -26,31 +26,98 @@ std::string_view trim(std::string_view s) {
 
 bool isblank(std::string_view s) { return trim(s).empty(); }
 
-// Text for a warning: on one line, control characters escaped, and cut
-// short when it is long.
+// The length of the UTF-8 sequence at the front of `s` and the character
+// it encodes, or 0 when it is no valid sequence.
+std::size_t utf8at(std::string_view s, std::uint32_t& cp) {
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(0);
+  std::size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c <= 0xdf ? 2 : 0;
+  if (n == 0 || s.size() < n) return 0;
+  cp = c & (0x7f >> n);
+  for (std::size_t i = 1; i < n; ++i) {
+    if ((b(i) & 0xc0) != 0x80) return 0;
+    cp = cp << 6 | (b(i) & 0x3f);
+  }
+  const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
+  if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+  return n;
+}
+
+// A character that shows as nothing, or as a blank, or turns the text
+// around: written escaped so that a warning shows what is there.
+bool isinvisible(std::uint32_t cp) {
+  return cp < 0xa0 || cp == 0xa0 || cp == 0xad || (cp >= 0x2000 && cp <= 0x200f) || (cp >= 0x2028 && cp <= 0x202f) ||
+         (cp >= 0x205f && cp <= 0x206f) || cp == 0xfeff || (cp >= 0xfff9 && cp <= 0xfffb);
+}
+
+// What an unusual byte or character is called in a warning.
+std::string unusualname(std::uint32_t cp) {
+  switch (cp) {
+    case 0xa0:
+      return "a non-breaking space";
+    case 0xfeff:
+      return "a byte order mark";
+    case 0x200b:
+      return "a zero-width space";
+    default:
+      return cp >= 0x2000 && cp <= 0x200a ? "a typographic space" : "an unusual character";
+  }
+}
+
+// Text for a warning: on one line, control characters, bytes that are no
+// UTF-8 and characters that show as nothing escaped, and cut short when it
+// is long.
 std::string quoted(std::string_view s, std::size_t most = 60) {
   static const char kHex[] = "0123456789abcdef";
   std::string out;
   bool cut = s.size() > most;
   if (cut) s = s.substr(0, most);
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '\t') {
+  auto hex = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 15];
+  };
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      std::uint32_t cp = 0;
+      const std::size_t n = utf8at(s.substr(i), cp);
+      if (n == 0 || isinvisible(cp)) {
+        for (std::size_t k = 0; k < (n == 0 ? 1 : n); ++k) hex(static_cast<unsigned char>(s[i + k]));
+      } else {
+        out.append(s.substr(i, n));
+      }
+      i += n == 0 ? 0 : n - 1;
+    } else if (c == '\t') {
       out += "\\t";
     } else if (c == '\n') {
       out += "\\n";
     } else if (c == '\r') {
       out += "\\r";
     } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
+      hex(c);
     } else {
-      out += ch;
+      out += s[i];
     }
   }
   if (cut) out += "...";
   return out;
+}
+
+// Where `s` holds a byte other than printable ASCII and white space, what
+// it is, for a warning about a number or a vector that it splits: "" when
+// there is none.
+std::string unusualin(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x7f) continue;
+    if (c == ' ' || c == '\t') continue;
+    std::uint32_t cp = c;
+    std::size_t n = c >= 0x80 ? utf8at(s.substr(i), cp) : 1;
+    if (n == 0) return "; it holds the byte " + quoted(s.substr(i, 1));
+    return "; it holds " + unusualname(cp) + " (" + quoted(s.substr(i, n)) + ")";
+  }
+  return "";
 }
 
 // What one line holds of comments and quoted text.
@@ -101,8 +168,17 @@ Scan scancomments(std::string_view s, bool block, std::size_t at) {
 
 // The closing lines that the trailer stands for.
 bool isclosing(std::string_view s) {
+  // Read as tokens, with any white space between: "}" and an optional ";",
+  // or "return", TRUE (in parentheses or not) and ";".
+  std::string t;
+  for (char c : s) {
+    if (!isspacechar(c)) t += c;
+  }
+  if (t == "}" || t == "};") return true;
   s = trim(s);
-  return s == "return TRUE;" || s == "}" || s == "};";
+  if (s.substr(0, 6) != "return" || (t != "returnTRUE;" && t != "return(TRUE);")) return false;
+  // "returnTRUE" is no statement: a blank or "(" must follow "return".
+  return s.size() > 6 && (isspacechar(s[6]) || s[6] == '(');
 }
 
 constexpr char kNoClose[] = "no closing parenthesis";
@@ -208,7 +284,8 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
     if (c.quotefault != nullptr) {
       c.fault = c.quotefault;
     } else {
-      c.faulttext = "vector of " + std::to_string(numbers) + (numbers == 1 ? " number" : " numbers") + ", not 3";
+      c.faulttext = "vector of " + std::to_string(numbers) + (numbers == 1 ? " number" : " numbers") + ", not 3" +
+                    unusualin(inner);
     }
     return false;
   }
@@ -300,7 +377,7 @@ std::string coordinatefault(std::string_view tok, float read, bool& shifted) {
     }
     std::size_t i = !tok.empty() && (tok[0] == '+' || tok[0] == '-') ? 1 : 0;
     const bool prefix = i < tok.size() && ((tok[i] >= '0' && tok[i] <= '9') || tok[i] == '.');
-    return "coordinate '" + quoted(tok) + (prefix ? "' is not read whole" : "' is not a number");
+    return "coordinate '" + quoted(tok) + (prefix ? "' is not read whole" : "' is not a number") + unusualin(tok);
   }
   if (!samebits(readfloat(tok.data(), tok.size()), read)) {
     shifted = true;
@@ -316,7 +393,8 @@ std::string integerfault(const char* what, std::string_view tok, std::int32_t re
   std::size_t end = sign;
   while (end < tok.size() && tok[end] >= '0' && tok[end] <= '9') ++end;
   if (end == sign || end != tok.size()) {
-    return std::string(what) + " '" + quoted(tok) + (end == sign ? "' is not a number" : "' is not read whole");
+    return std::string(what) + " '" + quoted(tok) + (end == sign ? "' is not a number" : "' is not read whole") +
+           unusualin(tok);
   }
   // The value, held just past the 32-bit range once it is beyond it.
   constexpr std::int64_t kPast = std::int64_t{1} << 32;
@@ -348,7 +426,7 @@ std::string fieldfault(const Careful& c, const WP& wp, bool& shifted) {
   const std::string_view last(wp.unknown.data(), wp.unknown.size());
   if (c.last.empty()) {
     next("empty last argument");
-  } else if (last != c.last) {
+  } else if (last != c.last && trim(last) != c.last) {
     shifted = true;
     next("last argument '" + quoted(c.last) + "' is read as '" + quoted(last) + "'");
   }
@@ -402,7 +480,9 @@ std::string statementfault(const LineView& v, std::size_t marker, bool commented
     if (shifted && c.blankaftervector) return "blank between the vector and its comma shifts the fields";
     return fault;
   }
-  if (!isblank(v.text.substr(0, marker))) return "text before the statement is dropped";
+  if (!isblank(v.text.substr(0, marker))) {
+    return "text before the statement is dropped: '" + quoted(trim(v.text.substr(0, marker))) + "'";
+  }
   const std::string_view rest = v.text.substr(c.end);
   if (isblank(rest) && !v.overflow) return "";
   if (rest.find(kMarkerText) != std::string_view::npos) return "second statement on the line is dropped";
@@ -596,6 +676,8 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
   return p == close;
 }
 
+constexpr char kMerged[] = "statement after dropped code: its waypoints are merged with those before it";
+
 // What the run without --fix says of a line that is no statement, if
 // anything, once a statement has been read.
 std::string droppedfault(const LineView& v) {
@@ -733,7 +815,12 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     }
     std::string fault = droppedfault(v);
     if (!fault.empty()) keep(lint, [&] { return fault; });
+    if (!fault.empty()) lint.at.codedropped = true;
     return;
+  }
+  if (lint.at.codedropped) {
+    lint.at.codedropped = false;
+    keep(lint, [] { return std::string(kMerged); });
   }
   if (!lint.at.afterfirst) fix.preambleblank = lint.at.lastempty;
   lint.at.afterfirst = true;
@@ -750,7 +837,10 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     was = droppedfault(v);
   } else {
     was = statementfault(v, v.text.find(kMarkerText), scan.commented);
-    if (was.empty() && v.first != nullptr && !(*v.first == f.statements[0])) was = "fields read otherwise";
+    // Where the run without --fix writes the line as written, this run
+    // writes what it writes, to the byte (a last argument with white space
+    // around it keeps it).
+    if (was.empty() && v.first != nullptr && f.statements.size() == 1 && f.comment.empty()) f.statements[0] = *v.first;
   }
   if (!was.empty()) {
     if (!f.comment.empty() && was.compare(0, 24, "text after the statement") == 0) {
@@ -766,27 +856,58 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
   }
 }
 
+constexpr char kPreambleComment[] =
+    "comment opened here is still open at the first statement: every statement is written inside it";
+
+// The warnings of a statement line that the run writes as the statement
+// reader read it.
+void statementline(Lint& lint, const LineView& v, std::size_t marker, const Scan& scan) {
+  if (lint.at.codedropped) {
+    lint.at.codedropped = false;
+    keep(lint, [] { return std::string(kMerged); });
+  }
+  // Inside the preamble's open comment every statement is, in the output,
+  // as that comment's warning says.
+  std::string fault = statementfault(v, marker, scan.commented && !lint.at.preamblecomment);
+  if (!fault.empty()) keep(lint, [&] { return fault + "; " + writtenas(*v.first); });
+}
+
+// Where the reading stands once a line is read.
+void endline(Lint& lint, const Scan& scan) {
+  if (scan.block && !lint.at.blockcomment) lint.at.openedat = lint.at.line;
+  lint.at.blockcomment = scan.block;
+  ++lint.at.line;
+}
+
 // A line other than the common case, diagnosed in full.
 void readline(Lint& lint, const LineView& v, std::size_t marker) {
   if (lint.fix != nullptr) {
     Scan scan;
     const std::size_t live = livemarker(v.text, lint.at.blockcomment, scan);
     fixline(lint, v, scan, live);
-    lint.at.blockcomment = scan.block;
-    ++lint.at.line;
+    endline(lint, scan);
     return;
   }
   const Scan scan = scancomments(v.text, lint.at.blockcomment, marker);
   if (v.statements > 0) {
-    std::string fault = statementfault(v, marker, scan.commented);
-    if (!fault.empty()) keep(lint, [&] { return fault + "; " + writtenas(*v.first); });
+    if (!lint.at.afterfirst && lint.at.blockcomment) {
+      // The output's copy of the preamble ends inside this comment, and
+      // its closing is dropped with the lines after the first statement.
+      lint.at.preamblecomment = true;
+      if (lint.found.warnings.size() < kWarningsKept) {
+        lint.found.warnings.push_back(Warning{lint.at.openedat, kPreambleComment});
+      } else {
+        ++lint.found.more;
+      }
+    }
+    statementline(lint, v, marker, scan);
     lint.at.afterfirst = true;
   } else if (lint.at.afterfirst) {
     std::string fault = droppedfault(v);
     if (!fault.empty()) keep(lint, [&] { return fault; });
+    if (scan.code && !fault.empty()) lint.at.codedropped = true;
   }
-  lint.at.blockcomment = scan.block;
-  ++lint.at.line;
+  endline(lint, scan);
 }
 
 }  // namespace
@@ -849,8 +970,9 @@ void lintpiece(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
   // The common case first, read in place: a whole line in one piece, outside
   // comments, that is one statement in the common form. --fix reads it as
   // the statement reader did.
-  if (wp != nullptr && !lint.building.pending && !lint.at.blockcomment && marker != std::string_view::npos &&
-      piece.back() == '\n' && plainstatement(std::string_view(piece.data(), piece.size() - 1), marker, *wp)) {
+  if (wp != nullptr && !lint.building.pending && !lint.at.blockcomment && !lint.at.codedropped &&
+      marker != std::string_view::npos && piece.back() == '\n' &&
+      plainstatement(std::string_view(piece.data(), piece.size() - 1), marker, *wp)) {
     ++lint.found.plainlines;
     if (lint.crosscheck) {
       crosscheckline(lint, piece, wp, marker);
@@ -924,7 +1046,13 @@ void addfixed(FixTable& into, FixTable& part) {
 }  // namespace
 
 bool lintjoin(Lint& lint, Lint& part) {
-  if (lint.building.pending || lint.at.blockcomment || !lint.at.afterfirst) return false;
+  // A part is read as from the start of a line, outside comments, after
+  // the first statement and with nothing that carries over to its first
+  // statement.
+  if (lint.building.pending || lint.at.blockcomment || !lint.at.afterfirst || lint.at.codedropped ||
+      lint.at.preamblecomment) {
+    return false;
+  }
   // The part counts its lines from 1.
   const std::uint64_t before = lint.at.line - 1;
   addfound(lint.found, part.found, before);
@@ -933,6 +1061,16 @@ bool lintjoin(Lint& lint, Lint& part) {
   lint.at.line += before;
   lint.building = std::move(part.building);
   return true;
+}
+
+void lintctrlz(Lint& lint, std::uintmax_t after) {
+  const std::uint64_t line = lint.at.line;
+  lint.at.line = lint.found.ctrlzline;
+  keep(lint, [&] {
+    return "input ends at a Ctrl-Z (end-of-file mark); " + std::to_string(after) + " byte" + (after == 1 ? "" : "s") +
+           " after it " + (after == 1 ? "is" : "are") + " not read";
+  });
+  lint.at.line = line;
 }
 
 std::uint64_t warningcount(const Lint& lint) {

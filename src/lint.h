@@ -40,14 +40,20 @@ struct LintFound {
   /// With the cross check, what the full diagnosis found on lines that the
   /// one-pass check accepted: the first kWarningsKept of those.
   std::vector<Warning> plainmissed;
+  /// The line of a Ctrl-Z that ended the input, if one did (set by the read
+  /// pass; 0 when none).
+  std::uint64_t ctrlzline = 0;
 };
 
 /// Where the reading stands between two lines.
 struct LintPlace {
-  std::uint64_t line = 1;     ///< number of the line being read
-  bool blockcomment = false;  ///< inside /* */ where the current line starts
-  bool afterfirst = false;    ///< a statement was read on an earlier line
-  bool lastempty = false;     ///< the last line was empty, or comment lines after an empty one
+  std::uint64_t line = 1;        ///< number of the line being read
+  bool blockcomment = false;     ///< inside /* */ where the current line starts
+  bool afterfirst = false;       ///< a statement was read on an earlier line
+  bool lastempty = false;        ///< the last line was empty, or comment lines after an empty one
+  std::uint64_t openedat = 0;    ///< the line where the open block comment began
+  bool preamblecomment = false;  ///< a block comment of the preamble was open at the first statement
+  bool codedropped = false;      ///< a line of code was dropped since the last statement
 };
 
 /// A line that spans pieces, as far as it has been read.
@@ -114,6 +120,11 @@ bool lintjoin(Lint& lint, Lint& part);
 /// part's line numbers raised by `before`; past the warnings kept, they are
 /// counted. Throws std::bad_alloc.
 void addfound(LintFound& into, LintFound& part, std::uint64_t before);
+
+/// Warns of a Ctrl-Z that ended the input with `after` bytes after it that
+/// are not read, on its line (found.ctrlzline), as the reading's last
+/// warning.
+void lintctrlz(Lint& lint, std::uintmax_t after);
 
 /// The total number of warnings, notes not counted.
 std::uint64_t warningcount(const Lint& lint);

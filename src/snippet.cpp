@@ -201,6 +201,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
     }
     if (lint != nullptr) lintpiece(*lint, piece, statement, at);
   }
+  if (lint != nullptr && in.ctrlz) lint->found.ctrlzline = lint->at.line;
   if (lint != nullptr) lintend(*lint);
   if (fix != nullptr && !lint->at.afterfirst && out != nullptr) writetext(*out, held.data(), held.size());
   return !in.failed;

@@ -133,10 +133,18 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
     if (opt.fix) lint.fix = &fix;
     const bool read = readsnippet(in, out ? &*out : nullptr, wp, &lint, split);
     files.closeinput();
-    warnings += warningcount(lint);
-    if (!lint.found.warnings.empty() || lint.found.more > 0) {
+    if (in.ctrlz) {
+      // What lies past the end mark: what was read of it, and the rest of
+      // a file whose size is known.
+      const std::uintmax_t unread = kind.size > in.taken ? kind.size - in.taken : 0;
+      if (!in.whiteafterz || unread > 0) lintctrlz(lint, in.afterz + unread);
+    }
+    const bool nostatement = read && !lint.at.afterfirst;
+    warnings += warningcount(lint) + (nostatement ? 1 : 0);
+    if (!lint.found.warnings.empty() || lint.found.more > 0 || nostatement) {
       syncconsole(con);
       printwarnings(con, inname, lint, !opt.check);
+      if (nostatement) tell(con, "%s: warning: no %s statement\n", inname.c_str(), kMarker);
     }
     if (!read) {
       discard(con, files);

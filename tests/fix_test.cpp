@@ -29,7 +29,7 @@ struct Row {
   const char* name;
   const char* line;
   const char* written;  // LF line ends
-  const char* message;  // the whole message line, without "w.qc:2: "; or none
+  const char* message;  // the message line, without "w.qc:2: " (or "w.qc" before a ':')
 };
 
 const Row kRows[] = {
@@ -69,9 +69,9 @@ const Row kRows[] = {
      "note: fixed: second statement on the line written as a statement of its own; written as "
      "SpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0); and SpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);"},
     // Before the first live statement, a comment that names the marker is
-    // part of the preamble.
+    // part of the preamble, and no statement.
     {"a statement in a comment", "//\t\tSpawnWaypointNum('9 9 9', 1, 0, 0);",
-     "//\t\tSpawnWaypointNum('9 9 9', 1, 0, 0);\n", ""},
+     "//\t\tSpawnWaypointNum('9 9 9', 1, 0, 0);\n", ": warning: no SpawnWaypointNum statement"},
 
     // Not read whole: kept as written, with a warning.
     {"a vector of two", "\t\tSpawnWaypointNum('1 2', 1, 5, 0);", "\t\tSpawnWaypointNum('1 2', 1, 5, 0);\n",
@@ -106,7 +106,7 @@ TEST(Fix, WritesWhatTheAuthorMeantOrKeepsTheLineAsWritten) {
     const TidyResult r = fixed(std::string("{\n") + row.line + "\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(escaped(r.output), escaped("{\r\n" + crlf(row.written) + kTrailer));
-    EXPECT_EQ(r.warnings, *row.message == '\0' ? "" : std::string("w.qc:2: ") + row.message + "\n");
+    EXPECT_EQ(r.warnings, std::string(*row.message == ':' ? "w.qc" : "w.qc:2: ") + row.message + "\n");
   }
 }
 

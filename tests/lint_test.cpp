@@ -87,8 +87,9 @@ TEST(Lint, OnePassCheckAcceptsNothingTheFullDiagnosisWarnsOf) {
       {"\t\tSpawnWaypointNum('-1120.25 640 -88.5', 1, 12, CAMP|DUCK);", false, Path::kPlain},
       {"\t\tSpawnWaypointNum('1 2 3', 1, 2, CAMP_AND_DUCK_FLAG);", false, Path::kPlain},
       {"\t\tSpawnWaypointNum('1 2 3', 1, 2, CAMP | DUCK);", true, Path::kEither},
-      {"\t\tSpawnWaypointNum('1 2 3', 1, 2,\t0);", true, Path::kEither},
-      {"\t\tSpawnWaypointNum('1 2 3', 1, 2, 0\t);", true, Path::kEither},
+      // White space around the last argument changes nothing of it.
+      {"\t\tSpawnWaypointNum('1 2 3', 1, 2,\t0);", false, Path::kEither},
+      {"\t\tSpawnWaypointNum('1 2 3', 1, 2, 0\t);", false, Path::kEither},
       {"\t\tSpawnWaypointNum('1 2 3', 1, 2, );", true, Path::kEither},
       {"\t\tSpawnWaypointNum('1 2 3', 1, 2, 0\0);"sv, true, Path::kEither},
       {"\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\0"sv, true, Path::kEither},

@@ -89,7 +89,9 @@ TEST(Tidy, GivesTheCommandLinesOutputReportAndMessages) {
        {crlf("x\n" + std::string(kTrailer)),
         kBanner +
             "traksort a.b.qc \n\n\n0 waypoints read.  Sorting...\n\n0 sorted/renumbered waypoints written to a.out\n\n",
-        "", 0}},
+        "a.b.qc:2: warning: input ends at a Ctrl-Z (end-of-file mark); 2 bytes after it are not read\n"
+        "a.b.qc: warning: no SpawnWaypointNum statement\n",
+        0}},
       {"a name whose output is itself",
        e1m3,
        {"", Mode::snippet, "e1m3.out"},

@@ -61,8 +61,7 @@ TEST(Warnings, IrregularStatements) {
        "no closing parenthesis; written as SpawnWaypointNum('10.0 20.0 30.0', 1, 4, 0\\n);"},
       {"\tSpawnWaypointNum('1 2 3', 1, 2, CAMP | DUCK);",
        "last argument 'CAMP | DUCK' is read as 'CAMP'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, CAMP);"},
-      {"\tSpawnWaypointNum('1 2 3', 1, 2,\t0);",
-       "last argument '0' is read as '\\t0'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, \\t0);"},
+
       {"\tSpawnWaypointNum('1 2 3', 1, 2, );",
        "empty last argument; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, ;\\n);"},
       // Numbers not read whole, held at a bound, or changed by single precision.
@@ -93,7 +92,18 @@ TEST(Warnings, IrregularStatements) {
       {"\tSpawnWaypointNum('1 2 3', 1, 2, 0); // the ledge",
        "text after the statement is dropped: '// the ledge'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
       {"\tif (x) SpawnWaypointNum('1 2 3', 1, 2, 0);",
-       "text before the statement is dropped; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+       "text before the statement is dropped: 'if (x)'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      {"\xef\xbb\xbf\tSpawnWaypointNum('1 2 3', 1, 2, 0);",
+       "text before the statement is dropped: '\\xef\\xbb\\xbf'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      // An unusual byte that splits a vector or a number is named.
+      {"\tSpawnWaypointNum('32\xc2\xa0"
+       "32 32', 1, 2, 0);",
+       "vector of 2 numbers, not 3; it holds a non-breaking space (\\xc2\\xa0); "
+       "written as SpawnWaypointNum('32.0 32.0 1.0', 0, 0, );"},
+      {"\tSpawnWaypointNum('1 2 3', 1\xc2\xa0"
+       "5, 2, 0);",
+       "team '1\\xc2\\xa05' is not read whole; it holds a non-breaking space (\\xc2\\xa0); "
+       "written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -115,6 +125,8 @@ TEST(Warnings, RegularStatementsGetNone) {
       "\t\tSpawnWaypointNum('0.15 24.05 -0.04', 1, 0, JUMP);",
       "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);   ",            // trailing blanks
       "\t\tSpawnWaypointNum('0x10 -0x1.1p-4 inf', 1, 2, 0);",  // other spellings the C library reads whole
+      "\t\tSpawnWaypointNum('1 2 3', 1, 2,\t0);",              // white space around the last argument
+      "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0\t);",
   };
   for (const char* line : lines) {
     SCOPED_TRACE(line);
@@ -164,6 +176,43 @@ TEST(Warnings, CommandLine) {
             "traksort: warning: arguments after the increment are ignored, and so is the increment\n");
   EXPECT_EQ(checkwarnings(s, {"3x"}), "");
   EXPECT_EQ(checkwarnings(s, {"0"}), "");
+}
+
+// What a run could lose without a word on any one line: the end of the
+// input, every statement, the waypoints of another map, or any statement.
+TEST(Warnings, WhatNoLineShows) {
+  const std::string s = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  const std::string open =
+      "comment opened here is still open at the first statement: every statement is written inside it";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"a Ctrl-Z in the middle", s + "\x1a" + "more text\n",
+       warning(2, "input ends at a Ctrl-Z (end-of-file mark); 10 bytes after it are not read")},
+      {"a Ctrl-Z within a line", s + "ab\x1a" + "c",
+       warning(2, "line dropped: ab") +
+           warning(2, "input ends at a Ctrl-Z (end-of-file mark); 1 byte after it is not read")},
+      {"Ctrl-Z padding and white space after the end mark", s + "\x1a\x1a\x1a\r\n \t", ""},
+      {"a comment of the preamble still open", "/* old:\n" + s + "*/\n" + s,
+       warning(1, open) + warning(3, "line dropped: */")},
+      {"a string with an escaped quote opens no comment", "bprint(\"say \\\"/*\\\"\\n\");\n" + s + s, ""},
+      {"a comment after a string is one", "bprint(\"\\\"\"); /* old waypoints:\n" + s + "*/\n",
+       warning(1, open) + warning(3, "line dropped: */")},
+      {"statements after dropped code", s + "}\nvoid() other =\n{\n" + s + s,
+       warning(3, "line dropped: void() other =") + warning(4, "line dropped: {") +
+           warning(5, "statement after dropped code: its waypoints are merged with those before it")},
+      {"closing lines written otherwise", s + "\t\treturn (TRUE);\n\treturn TRUE ;\n\t} ;\n} ;\n", ""},
+      {"no statement", "x\n//" + std::string(69, '-') + "SpawnWaypointNum\n",
+       "in.qc: warning: no SpawnWaypointNum statement\n"},
+      {"an empty file", "", "in.qc: warning: no SpawnWaypointNum statement\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkwarnings(c.input), c.errors);
+  }
 }
 
 TEST(Warnings, AfterAHundredOneLineTellsHowManyMore) {
