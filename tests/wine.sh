@@ -11,6 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all
+# Wine starts the tool more slowly: the tests' bound on a run is stretched.
+export TRAKSORT_TEST_TIMEOUT_SCALE=${TRAKSORT_TEST_TIMEOUT_SCALE:-5}
 # The wine server is killed however the run ends.
 trap 'wineserver --kill 2>/dev/null || true' EXIT
 wineboot --init
