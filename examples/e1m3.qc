@@ -1,7 +1,7 @@
-// Waypoints for the map e1m3, team bases first.
-// Paste the output into KORVEN.QC in place of the old block.
+// Waypoints for the map e1m3, team bases first. Paste the output into
+// KORVEN.QC over the old block; the function's closing }; stays yours.
 
-void() SpawnMapWaypoints_e1m3 =
+float() SpawnMapWaypoints_e1m3 =
 {
 	if (mapname == "e1m3")
 	{

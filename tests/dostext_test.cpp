@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,63 @@ TEST(ReadPiece, PiecesAcrossTheBufferBoundary) {
   EXPECT_EQ(piecesof(input), want);
 }
 
+// The pieces the reader makes of `bytes` when they are held in memory, as
+// the shared read cuts a chunk into pieces.
+std::vector<std::string> piecesinmemory(const std::string& bytes) {
+  DosReader in(bytes.data(), bytes.size());
+  std::vector<std::string> pieces;
+  char piece[kPieceMax];
+  while (std::size_t n = readpiece(in, piece)) pieces.emplace_back(piece, n);
+  return pieces;
+}
+
+TEST(ReadPiece, CarriageReturnsAndCtrlZInLaterPieces) {
+  // The reader takes a fast path up to the first byte that needs a decision
+  // of its own; what comes after it, in the same buffer or a later one, is
+  // read as carefully.
+  const std::string fill = std::string(70, 'f') + "\n";  // a line that fills no piece
+  std::string longer;                                    // more than one buffer of lines, the last without a CR
+  while (longer.size() < kTextBuffer + 500) longer += fill;
+  Pieces longerpieces;
+  for (std::size_t k = 0; k < longer.size(); k += fill.size()) longerpieces.push_back(fill);
+  auto with = [](Pieces head, const Pieces& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+  };
+  const PieceCase cases[] = {
+      {"a CR in a later piece, then a Ctrl-Z in a piece after it",
+       "one\ntwo\r\nthr\x1a"
+       "ee\nfour\n",
+       {"one\n", "two\n", "thr"}},
+      {"a CR, then a Ctrl-Z before the next CR",
+       "a\r\nb\x1a"
+       "c\r\nd\n",
+       {"a\n", "b"}},
+      {"a Ctrl-Z, then a CR in a later piece", "one\ntw\x1ao\nthree\r\n", {"one\n", "tw"}},
+      {"a Ctrl-Z right after a CR",
+       "a\r\x1a"
+       "b\n",
+       {"a"}},
+      {"CRs dropped in every later piece", "a\nb\r\nc\r\nd\re\n", {"a\n", "b\n", "c\n", "de\n"}},
+      {"a CR in the first buffer, a CR and a Ctrl-Z in a later one",
+       "x\r\n" + longer +
+           "y\r\nz\x1a"
+           "gone\n",
+       with(with({"x\n"}, longerpieces), {"y\n", "z"})},
+      {"a CR in the first buffer, a Ctrl-Z alone in a later one",
+       "x\r\n" + longer +
+           "yz\x1a"
+           "gone\n",
+       with(with({"x\n"}, longerpieces), {"yz"})},
+      {"no CR in the first buffer, a CR in a later one", longer + "y\r\nz\n", with(longerpieces, {"y\n", "z\n"})},
+  };
+  for (const PieceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(piecesof(c.input), c.pieces);
+    EXPECT_EQ(piecesinmemory(c.input), c.pieces);
+  }
+}
+
 TEST(WriteText, LineEndsBecomeCrLf) {
   MemoryWriter w;
   writetext(*w.out, "a\nb\n\n");
@@ -79,6 +137,42 @@ TEST(WriteText, LongOutputAcrossTheBuffer) {
     want += "line\r\n";
   }
   EXPECT_EQ(w.bytes(), want);
+}
+
+TEST(WriteText, ALineEndAtTheEndOfTheBuffer) {
+  // The CR LF of a line end that meets the end of the writer's buffer, with
+  // room for two bytes, one or none, comes out whole and in order, as do the
+  // bytes after it.
+  struct Case {
+    const char* name;
+    std::size_t before;  // bytes written ahead of the line end
+  };
+  const Case cases[] = {
+      {"two bytes left", kTextBuffer - 2},
+      {"one byte left", kTextBuffer - 1},
+      {"the buffer full", kTextBuffer},
+      {"one byte left in a later buffer", 2 * kTextBuffer - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text(c.before, 'a');
+    const std::string want = text + "\r\nb\r\n\r\n";
+    {
+      MemoryWriter w;
+      const std::string all = text + "\nb\n\n";
+      writetext(*w.out, all.data(), all.size());
+      EXPECT_EQ(difference(want, w.bytes()), "");
+    }
+    {
+      // The bytes ahead of the line end written as they are, in pieces.
+      MemoryWriter w;
+      for (std::size_t k = 0; k < text.size(); k += 1000) {
+        writebytes(*w.out, text.data() + k, std::min<std::size_t>(1000, text.size() - k));
+      }
+      writetext(*w.out, "\nb\n\n");
+      EXPECT_EQ(difference(want, w.bytes()), "");
+    }
+  }
 }
 
 TEST(WriteText, AFailedWriteIsReported) {

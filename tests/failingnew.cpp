@@ -1,6 +1,7 @@
 // operator new for the test program of running out of memory: after
 // failnew(k), the k-th request from then on (counted from 0, on any
-// thread) fails; failnew(-1) fails none. Kept out of the tests' own file,
+// thread) fails; failnew(-1) fails none. failnewfired() tells whether that
+// request has been made (and failed) since. Kept out of the tests' own file,
 // where the compiler would pair the deletes it sees with this new.
 #include <atomic>
 #include <cstdlib>
@@ -13,6 +14,8 @@ std::atomic<long> gFailIn{-1};
 }  // namespace
 
 void failnew(long k) { gFailIn = k; }
+
+bool failnewfired() { return gFailIn.load() < 0; }
 
 void* operator new(std::size_t size) {
   if (gFailIn.load() >= 0 && gFailIn.fetch_sub(1) == 0) throw std::bad_alloc();

@@ -19,6 +19,8 @@
 // From now, the k-th request of memory fails (tests/failingnew.cpp); -1:
 // none.
 void failnew(long k);
+// Whether the request chosen by failnew has been made, and failed.
+bool failnewfired();
 
 namespace {
 
@@ -95,7 +97,9 @@ TEST(NoMemory, AWorkerThreadRunsOut) {
 TEST(NoMemory, ThePipelineStartsTheThreadsItHasMemoryFor) {
   // Every request from the start of the pipeline on fails in turn: the run
   // either ends with std::bad_alloc or drains every block in order, on the
-  // threads it could start; it never ends the program.
+  // threads it could start; it never ends the program. Some of the failed
+  // requests are for threads, which it does without.
+  int wentwithout = 0;  // runs that drained every block although a request failed
   for (long k = 0; k < 12; ++k) {
     SCOPED_TRACE("request " + std::to_string(k) + " fails");
     std::vector<std::size_t> drained;
@@ -108,13 +112,16 @@ TEST(NoMemory, ThePipelineStartsTheThreadsItHasMemoryFor) {
     } catch (const std::bad_alloc&) {
       threw = true;
     }
+    const bool fired = failnewfired();
     failnew(-1);
     if (!threw) {
       std::vector<std::size_t> all;
       for (std::size_t b = 0; b < 20; ++b) all.push_back(b);
       EXPECT_EQ(drained, all);
+      if (fired) ++wentwithout;
     }
   }
+  EXPECT_GT(wentwithout, 0) << "no run went on without the thread it could not start";
 }
 
 TEST(NoMemory, RoomForALargeInputThatCannotBeHadIsNoFailure) {

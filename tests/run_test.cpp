@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -227,9 +228,11 @@ TEST(Run, HelpAndVersion) {
     Outcome o = runtool(dir.path, args);
     EXPECT_EQ(o.status, 0);
     ASSERT_EQ(o.console.compare(0, head(args).size() + kUsage.size(), head(args) + kUsage), 0) << o.console;
-    // Every option is listed, each line fits 79 characters.
+    // Every option has a line of its own: the option, then its description
+    // after two blanks or more. Each line fits 79 characters.
     for (const char* option : {"-o NAME", "-q, --quiet", "--check", "-h, --help", "--version", "--", "increment"}) {
-      EXPECT_NE(o.console.find(std::string("\n  ") + option), std::string::npos) << option;
+      // (No option holds a character that a regular expression reads otherwise.)
+      EXPECT_TRUE(std::regex_search(o.console, std::regex("\n  " + std::string(option) + "  +[^ \n]"))) << option;
     }
     std::string::size_type start = 0;
     for (std::string::size_type end; (end = o.console.find('\n', start)) != std::string::npos; start = end + 1) {

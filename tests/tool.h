@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +30,7 @@ struct Outcome {
   int status = -1;
   std::string console;  ///< standard output
   std::string errors;   ///< standard error
+  bool hung = false;    ///< the run did not end within runbound() and was killed
 };
 
 /// How a run is set up beyond its folder and arguments.
@@ -90,6 +94,22 @@ inline std::string normalconsole(std::string console) {
   return console;
 }
 
+/// The longest a run of the tool may take before it is taken for a hang:
+/// 20 seconds, times TRAKSORT_TEST_TIMEOUT_SCALE when it is set (as under
+/// valgrind or wine, which run the tool many times slower), and times 3 in
+/// a sanitized build.
+inline std::chrono::milliseconds runbound() {
+  double scale = 1.0;
+  if (const char* s = std::getenv("TRAKSORT_TEST_TIMEOUT_SCALE")) {
+    const double given = std::atof(s);
+    if (given > 0) scale = given;
+  }
+#if defined(TRAKSORT_TEST_SANITIZED)
+  scale *= 3;
+#endif
+  return std::chrono::milliseconds(static_cast<long long>(20000 * scale));
+}
+
 /// One run of the tool, as runtool below describes.
 inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup) {
   std::vector<std::string> cmd = toolcommand();
@@ -100,6 +120,7 @@ inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args
   if (pipe(outpipe) != 0 || pipe(errpipe) != 0) std::abort();
   pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);  // a group of its own, so that a hung run is killed with any child it started
     if (chdir(cwd.c_str()) != 0) _exit(127);
     int in = open(setup.stdinfile != nullptr ? setup.stdinfile : "/dev/null", O_RDONLY);
     if (in < 0) _exit(127);
@@ -124,13 +145,32 @@ inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args
     execvp(program.c_str(), argv.data());
     _exit(127);
   }
+  setpgid(pid, pid);  // as the child does, whichever comes first
   close(outpipe[1]);
   close(errpipe[1]);
   Outcome o;
   pollfd fds[2] = {{outpipe[0], POLLIN, 0}, {errpipe[0], POLLIN, 0}};
   std::string* into[2] = {&o.console, &o.errors};
+  // A run that outlasts the bound is killed and fails the test, so that a
+  // hang costs seconds, not the whole suite's timeout.
+  const std::chrono::milliseconds bound = runbound();
+  const auto deadline = std::chrono::steady_clock::now() + bound;
   for (int open = 2; open > 0;) {
-    if (poll(fds, 2, -1) < 0) break;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const int ready = left > 0 ? poll(fds, 2, static_cast<int>(left)) : 0;
+    if (ready == 0) {
+      o.hung = true;
+      kill(-pid, SIGKILL);
+      for (pollfd& f : fds) {
+        if (f.fd >= 0) close(f.fd);
+      }
+      break;
+    }
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
     for (int k = 0; k < 2; ++k) {
       if (fds[k].fd < 0 || fds[k].revents == 0) continue;
       char buf[4096];
@@ -147,6 +187,12 @@ inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  if (o.hung) {
+    std::string line;
+    for (const std::string& a : cmd) line += " " + a;
+    ADD_FAILURE() << "the run did not end within " << bound.count() / 1000.0
+                  << " s and was killed (TRAKSORT_TEST_TIMEOUT_SCALE multiplies the bound):" << line;
+  }
   if (!setup.outputonstdout) o.console = normalconsole(o.console);
   o.errors = normallineends(o.errors);
   return o;
@@ -170,7 +216,7 @@ inline bool runnerfailed(const Outcome& o) {
 /// more, and said so on the test's standard error.
 inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup = {}) {
   Outcome o = runonce(cwd, args, setup);
-  if (runnerfailed(o)) {
+  if (!o.hung && runnerfailed(o)) {
     std::fprintf(stderr, "runtool: the runner failed to run the tool (status %d); once more. Its standard error:\n%s",
                  o.status, o.errors.empty() ? "(nothing)\n" : o.errors.c_str());
     o = runonce(cwd, args, setup);

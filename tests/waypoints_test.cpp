@@ -10,9 +10,14 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "textfile.h"
+
+// The threads this program has started so far (tests/threadcount.cpp); -1
+// where they are not counted.
+long threadsstarted();
 
 namespace {
 
@@ -310,11 +315,31 @@ TEST(WritePoints, TheSameBytesOnAnyNumberOfThreads) {
 }
 
 TEST(WritePoints, OneThreadForASmallTable) {
-  EXPECT_EQ(writesplit(0).threads, 1u);
-  EXPECT_EQ(writesplit(256).threads, 1u);
-  EXPECT_EQ(writesplit(10000).threads, 1u);
-  EXPECT_LE(writesplit(1000000).threads, 4u);
-  EXPECT_GE(writesplit(1000000).threads, 1u);
+  // A table of the size of a snippet is ordered and written on this thread
+  // alone: no thread is started, whose cost would be most of such a run.
+  if (threadsstarted() < 0) GTEST_SKIP() << "thread starts are counted on Linux only";
+  const long before = threadsstarted();
+  std::thread([] {}).join();
+  ASSERT_EQ(threadsstarted(), before + 1) << "the count of thread starts does not work here";
+  std::mt19937 rng(5);
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, MAXPOINTS, std::size_t{1000}}) {
+    SCOPED_TRACE(std::to_string(n) + " records");
+    std::vector<WP> table;
+    for (std::size_t i = 0; i < n; ++i) {
+      table.push_back(
+          record(1, 2, 3, static_cast<std::int32_t>(rng() % 4), static_cast<std::int32_t>(rng() % 500), "0"));
+    }
+    MemoryWriter w;
+    const long start = threadsstarted();
+    const std::vector<std::uint32_t> order = orderpoints(table.data(), n);
+    writepoints(*w.out, table.data(), order.data(), n, 1);
+    EXPECT_EQ(threadsstarted(), start);
+    // And the bytes are those of the one-thread ordering and writing.
+    MemoryWriter one;
+    const std::vector<std::uint32_t> oneorder = orderpoints(table.data(), n, 1);
+    writepoints(*one.out, table.data(), oneorder.data(), n, 1, WriteSplit{1, 4096});
+    EXPECT_EQ(w.bytes(), one.bytes());
+  }
 }
 
 TEST(WritePoints, NothingForAnEmptyTable) {
