@@ -28,10 +28,10 @@ const std::string kDropped = "e1m3.qc:10: warning: line dropped: // the bridge o
 // The example tidied without renumbering: the statements in order, as
 // they stand.
 const std::string kInOrder = crlf(
-    "// Waypoints for the map e1m3, team bases first.\n"
-    "// Paste the output into KORVEN.QC in place of the old block.\n"
+    "// Waypoints for the map e1m3, team bases first. Paste the output into\n"
+    "// KORVEN.QC over the old block; the function's closing }; stays yours.\n"
     "\n"
-    "void() SpawnMapWaypoints_e1m3 =\n"
+    "float() SpawnMapWaypoints_e1m3 =\n"
     "{\n"
     "\tif (mapname == \"e1m3\")\n"
     "\t{\n"
