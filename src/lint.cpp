@@ -10,6 +10,7 @@
 
 #include "decimal.h"
 #include "dostext.h"
+#include "escape.h"
 #include "numbers.h"
 
 namespace {
@@ -28,30 +29,7 @@ bool isblank(std::string_view s) { return trim(s).empty(); }
 
 // Text for a warning: on one line, control characters escaped, and cut
 // short when it is long.
-std::string quoted(std::string_view s, std::size_t most = 60) {
-  static const char kHex[] = "0123456789abcdef";
-  std::string out;
-  bool cut = s.size() > most;
-  if (cut) s = s.substr(0, most);
-  for (char ch : s) {
-    auto c = static_cast<unsigned char>(ch);
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  if (cut) out += "...";
-  return out;
-}
+std::string quoted(std::string_view s, std::size_t most = 60) { return escaped(s, most); }
 
 // What one line holds of comments and quoted text.
 struct Scan {

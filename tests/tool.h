@@ -90,6 +90,29 @@ inline std::string normalconsole(std::string console) {
   return console;
 }
 
+/// The reason lines of standard error ("traksort: NAME: REASON" after a
+/// failure, and "traksort: standard output: REASON") with the reason read
+/// as "..." where the tool runs through TRAKSORT_TEST_RUNNER: Windows has
+/// its own words for the errors. Elsewhere the text as it is, so that the
+/// tests compare the reasons exactly. Warnings are left as they are.
+inline std::string anyreason(const std::string& errors) {
+  if (std::getenv("TRAKSORT_TEST_RUNNER") == nullptr) return errors;
+  std::string out;
+  std::string::size_type at = 0;
+  while (at < errors.size()) {
+    std::string::size_type end = errors.find('\n', at);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    std::string line = errors.substr(at, end - at);
+    const std::string::size_type colon = line.rfind(": ");
+    if (line.rfind("traksort: ", 0) == 0 && line.rfind("traksort: warning: ", 0) != 0 && colon > 9) {
+      line = line.substr(0, colon + 2) + "...\n";
+    }
+    out += line;
+    at = end;
+  }
+  return out;
+}
+
 /// One run of the tool, as runtool below describes.
 inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup) {
   std::vector<std::string> cmd = toolcommand();
@@ -148,7 +171,7 @@ inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args
   waitpid(pid, &wstatus, 0);
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
   if (!setup.outputonstdout) o.console = normalconsole(o.console);
-  o.errors = normallineends(o.errors);
+  o.errors = anyreason(normallineends(o.errors));
   return o;
 }
 

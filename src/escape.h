@@ -1,0 +1,13 @@
+// Text from files and the command line made safe to print on one line: no
+// byte of it can end the line, start a terminal's escape sequence or forge
+// a message of the tool.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// `s` with its control characters written as escapes: \t, \n, \r, and
+/// \xNN for the others and DEL. When `most` is given and `s` is longer,
+/// only its first `most` bytes, then "...".
+std::string escaped(std::string_view s, std::size_t most = std::string_view::npos);
