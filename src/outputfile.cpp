@@ -282,10 +282,10 @@ bool setowner(OutputFile& out) {
     const auto group = static_cast<gid_t>(out.group);
     struct stat now;
     if (fstat(fd, &now) != 0) return fail(out, errno);
-    if ((now.st_uid != owner || now.st_gid != group) && fchown(fd, owner, group) != 0) {
-      // The group alone, where the user is in it.
-      if (fchown(fd, static_cast<uid_t>(-1), group) != 0) {
-        // Neither: the new file stays the user's.
+    if (now.st_uid != owner || now.st_gid != group) {
+      // Else the group alone, where the user is in it; else the new file
+      // stays the user's.
+      if (fchown(fd, owner, group) != 0 && fchown(fd, static_cast<uid_t>(-1), group) != 0) {
       }
       if (fstat(fd, &now) != 0) return fail(out, errno);
     }
