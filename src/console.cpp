@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "escape.h"
+
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -99,6 +101,11 @@ void tell(Console& con, const char* format, ...) {  // NOLINT(cert-dcl50-cpp)
   tostderr(con, format, args, again);
   va_end(again);
   va_end(args);
+}
+
+void tellreason(Console& con, const std::string& name, int error) {
+  syncconsole(con);
+  tell(con, "traksort: %s: %s\n", escaped(name).c_str(), std::strerror(error != 0 ? error : EIO));
 }
 
 void syncconsole(Console& con) {

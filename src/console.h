@@ -39,6 +39,11 @@ void complain(Console& con, const char* format, ...) TRAKSORT_PRINTF(2, 3);
 /// Writes to standard error.
 void tell(Console& con, const char* format, ...) TRAKSORT_PRINTF(2, 3);
 
+/// After a failure message: "traksort: NAME: REASON" on standard error,
+/// with the control characters of NAME escaped and the system's words for
+/// `error` (an errno value), after what the report holds so far.
+void tellreason(Console& con, const std::string& name, int error);
+
 /// Hands what the report holds so far to standard output, so that messages
 /// on standard error come after it. Nothing to do for a console in memory.
 void syncconsole(Console& con);

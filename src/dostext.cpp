@@ -1,11 +1,14 @@
 #include "dostext.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -22,26 +25,48 @@ std::size_t plainpart(const char* b, std::size_t len) {
   return cz != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cz) - b) : crat;
 }
 
-// Reads a buffer's worth of the file into `to`, as the reader always asks
-// for. 0 once nothing more comes, the end or the failure marked in `in`. A
-// reader on memory has no file: its bytes are all there from the start, and
-// the end comes when they are read.
+// Reads into `to` what the file holds now, at most a buffer's worth: one
+// read of its descriptor, so that a pipe is never waited on for more than
+// it has (a Ctrl-Z in what came then ends the input without a further
+// read). A stream without a descriptor (one in memory) is read through the
+// stream. 0 once nothing more comes, the end or the failure marked in `in`.
+// A reader on memory has no file: its bytes are all there from the start,
+// and the end comes when they are read.
 std::size_t readblock(DosReader& in, char* to) {
   if (in.fp == nullptr) {
     in.ended = true;
     return 0;
   }
-  const std::size_t k = std::fread(to, 1, kTextBuffer, in.fp);
-  in.taken += k;
-  if (k == 0) {
-    // A short read is only the end of the input if the stream says so.
-    if (std::ferror(in.fp)) {
-      in.failed = true;
-    } else {
-      in.ended = true;
+  const int fd = fileno(in.fp);
+  for (;;) {
+    errno = 0;
+#if defined(_WIN32)
+    const long k = fd < 0 ? static_cast<long>(std::fread(to, 1, kTextBuffer, in.fp))
+                          : _read(fd, to, static_cast<unsigned>(kTextBuffer));
+#else
+    const long k = fd < 0 ? static_cast<long>(std::fread(to, 1, kTextBuffer, in.fp)) : read(fd, to, kTextBuffer);
+#endif
+    if (k > 0) {
+      in.taken += static_cast<std::size_t>(k);
+      return static_cast<std::size_t>(k);
     }
+    const bool failed = fd < 0 ? std::ferror(in.fp) != 0 : k < 0;
+    if (!failed) {
+      in.ended = true;
+    } else if (errno == EINTR && fd >= 0) {
+      continue;
+    } else {
+      in.failed = true;
+      in.error = errno != 0 ? errno : EIO;
+    }
+    return 0;
   }
-  return k;
+}
+
+// Marks the writer failed, with the error of the write.
+void failwrite(DosWriter& out) {
+  out.failed = true;
+  out.error = errno != 0 ? errno : EIO;
 }
 
 // Ends the input at a Ctrl-Z, with the `n` bytes after it at `after` that
@@ -122,13 +147,6 @@ std::size_t copypiece(DosReader& in, char* piece) {
 
 DosReader::DosReader(const char* bytes, std::size_t size)
     : fp(nullptr), data(bytes), len(size), plain(plainpart(bytes, size)), taken(size) {}
-
-std::FILE* standardinput() {
-#if defined(_WIN32)
-  _setmode(_fileno(stdin), _O_BINARY);
-#endif
-  return stdin;
-}
 
 const char* nextpiece(DosReader& in, char* scratch, std::size_t& n) {
   // In the plain part of the buffer a piece is the bytes up to the next line
@@ -242,7 +260,7 @@ void writebytes(DosWriter& out, const char* bytes, std::size_t len) {
   if (out.text != nullptr) {
     out.text->append(bytes, len);
   } else if (std::fwrite(bytes, 1, len, out.fp) != len) {
-    out.failed = true;
+    failwrite(out);
   }
 }
 
@@ -254,9 +272,9 @@ bool flushtext(DosWriter& out) {
     return true;
   }
   if (!out.failed && out.len > 0) {
-    if (std::fwrite(out.buf.get(), 1, out.len, out.fp) != out.len) out.failed = true;
+    if (std::fwrite(out.buf.get(), 1, out.len, out.fp) != out.len) failwrite(out);
   }
   out.len = 0;
-  if (!out.failed && std::fflush(out.fp) != 0) out.failed = true;
+  if (!out.failed && std::fflush(out.fp) != 0) failwrite(out);
   return !out.failed;
 }

@@ -9,16 +9,14 @@
 #include <memory>
 #include <string>
 
-/// Standard input, read as bytes on every platform.
-std::FILE* standardinput();
-
 /// The longest piece one read delivers: a line, or this much of a longer one.
 constexpr std::size_t kPieceMax = 79;
 
 /// The size of the buffer of a reader or a writer.
 constexpr std::size_t kTextBuffer = 1 << 16;
 
-/// An open input file read in pieces. The file stays the caller's to close.
+/// An open input file read in pieces, through its descriptor: the stream's
+/// own buffer is not used. The file stays the caller's to close.
 struct DosReader {
   /// Throws std::bad_alloc when its buffer cannot be had.
   explicit DosReader(std::FILE* file) : fp(file), buf(new char[kTextBuffer]), data(buf.get()) {}
@@ -33,6 +31,7 @@ struct DosReader {
   std::size_t plain = 0;     ///< data holds no carriage return or Ctrl-Z before this
   bool ended = false;        ///< end of file or Ctrl-Z reached
   bool failed = false;       ///< a read failed other than by reaching the end
+  int error = 0;             ///< then the error of the read (an errno value)
   std::uintmax_t taken = 0;  ///< bytes read from the file so far
   bool ctrlz = false;        ///< a Ctrl-Z ended the input
   std::size_t afterz = 0;    ///< bytes after it that had been read already
@@ -79,6 +78,7 @@ struct DosWriter {
   std::unique_ptr<char[]> buf;
   std::size_t len = 0;  ///< bytes waiting in buf
   bool failed = false;  ///< some write failed; later writes are dropped
+  int error = 0;        ///< then the error of that write (an errno value)
 };
 
 /// Writes `len` bytes of text, each line end as carriage return and line feed.

@@ -14,6 +14,10 @@
 #else
 #include <signal.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#endif
 #endif
 
 namespace fs = std::filesystem;
@@ -37,16 +41,18 @@ extern "C" void oninterrupt(int sig) {
     unlink(temp);
 #endif
   }
-#if defined(SIGPIPE)
-  // A write to a pipe that nobody reads then fails, and the run says so.
-  if (sig == SIGPIPE && temp == nullptr) return;
-#endif
   std::signal(sig, SIG_DFL);
   std::raise(sig);
 }
 
+// Records why a step failed, for the caller to tell; returns false.
+bool fail(OutputFile& out, int error) {
+  out.error = error != 0 ? error : EIO;
+  return false;
+}
+
 // Follows symbolic links from `name` to the file they lead to, which need
-// not exist.
+// not exist. A relative link is read from the link's own folder.
 fs::path followlinks(const std::string& name) {
   fs::path p = name;
   for (int hops = 0; hops < 40; ++hops) {
@@ -69,7 +75,7 @@ struct HeldSignals {
   HeldSignals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&set, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
     sigprocmask(SIG_BLOCK, &set, &old);
   }
   ~HeldSignals() { sigprocmask(SIG_SETMASK, &old, nullptr); }
@@ -78,16 +84,42 @@ struct HeldSignals {
 #endif
 };
 
-// Creates a new file beside `target` and returns its descriptor, or -1.
-int createtemp(const fs::path& target, std::string& temp) {
-  fs::path dir = target.parent_path();
-  std::string base = "." + target.filename().string() + ".";
+// The longest file name the folder `dir` takes.
+std::size_t namemax(const fs::path& dir) {
 #if defined(_WIN32)
+  (void)dir;
+  return 255;
+#else
+  const long most = pathconf(dir.empty() ? "." : dir.c_str(), _PC_NAME_MAX);
+  return most > 0 ? static_cast<std::size_t>(most) : 255;
+#endif
+}
+
+// Creates a new file beside `target` and returns its descriptor, or -1
+// with errno. Its name is ".NAME." and a random part, NAME cut short where
+// that would be longer than the folder allows.
+int createtemp(const fs::path& target, std::string& temp) {
+  const fs::path dir = target.parent_path();
+#if defined(_WIN32)
+  constexpr std::size_t kRandom = 8;
+#else
+  constexpr std::size_t kRandom = 6;
+#endif
+  const std::string name = target.filename().string();
+  const std::size_t most = namemax(dir);
+  const std::size_t keep = most > kRandom + 2 ? most - kRandom - 2 : 0;
+  const std::string base = "." + name.substr(0, keep) + ".";
+#if defined(_WIN32)
+  static const char kHex[] = "0123456789abcdef";
   for (unsigned k = 0; k < 100; ++k) {
-    temp = (dir / (base + std::to_string(static_cast<unsigned>(std::rand()) * 131u + k))).string();
+    unsigned r = static_cast<unsigned>(std::rand()) * 131u + k;
+    std::string random;
+    for (std::size_t d = 0; d < kRandom; ++d, r >>= 4) random += kHex[r & 15];
+    temp = (dir / (base + random)).string();
     int fd = _open(temp.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
+  errno = EEXIST;
   return -1;
 #else
   temp = (dir / (base + "XXXXXX")).string();
@@ -95,38 +127,94 @@ int createtemp(const fs::path& target, std::string& temp) {
 #endif
 }
 
-bool iswritable(const fs::path& p) {
-#if defined(_WIN32)
-  return _access(p.string().c_str(), 2) == 0;
-#else
-  return access(p.c_str(), W_OK) == 0;
-#endif
+// Opens `name` itself for writing, emptied: the direct write.
+bool opendirect(OutputFile& out, const std::string& name) {
+  out.direct = true;
+  out.fp = std::fopen(name.c_str(), "wb");
+  if (out.fp == nullptr) {
+    out.target.clear();
+    return fail(out, errno);
+  }
+  out.open = true;
+  return true;
 }
+
+// Whether a file may not be made in the folder, as opposed to there being
+// no room for one there.
+bool refused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+#if !defined(_WIN32)
+// Whether a new file renamed over `target`, an existing file with status
+// `st`, would replace it: not in a sticky folder for another user's file,
+// nor over an append-only or immutable file.
+bool renamable(const fs::path& target, const struct stat& st) {
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  struct stat dir;
+  const uid_t me = geteuid();
+  if (stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) != 0 && me != 0 && st.st_uid != me &&
+      dir.st_uid != me) {
+    return false;
+  }
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  const int fd = open(target.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0) {
+    int flags = 0;
+    const bool fixed = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+    close(fd);
+    if (fixed) return false;
+  }
+#endif
+  return true;
+}
+#endif
 
 }  // namespace
 
-bool openoutput(OutputFile& out, const std::string& name) {
-  out = OutputFile{};
-  const fs::path target = followlinks(name);
-  std::error_code ec;
-  const fs::file_status st = fs::status(target, ec);
-  const bool exists = fs::exists(st);
-  if (exists && !fs::is_regular_file(st)) {
-    // A device or a FIFO is written as it is; a folder cannot be.
-    out.direct = true;
-    out.fp = fs::is_directory(st) ? nullptr : std::fopen(name.c_str(), "wb");
-    return out.fp != nullptr;
-  }
-  if (exists && !iswritable(target)) return false;
+OutputFile::~OutputFile() {
+  if (open) abandonoutput(*this);
+}
 
+bool openoutput(OutputFile& out, const std::string& name) {
+  if (name.empty()) return fail(out, ENOENT);
+    // What the name leads to, through every link the system follows.
+#if defined(_WIN32)
+  std::error_code ec;
+  const fs::file_status st = fs::status(name, ec);
+  const bool exists = fs::exists(st);
+  if (ec && !exists && ec != std::errc::no_such_file_or_directory) return fail(out, ec.value());
+  const bool folder = fs::is_directory(st);
+  const bool regular = fs::is_regular_file(st);
+#else
+  struct stat st;
+  const bool exists = stat(name.c_str(), &st) == 0;
+  if (!exists && errno != ENOENT) return fail(out, errno);  // a loop of links, a name too long, ...
+  const bool folder = exists && S_ISDIR(st.st_mode);
+  const bool regular = exists && S_ISREG(st.st_mode);
+#endif
+  if (folder) return fail(out, EISDIR);
+  // A device, a FIFO, a pipe, a socket or a terminal is written as it is.
+  if (exists && !regular) return opendirect(out, name);
+
+  const fs::path target = followlinks(name);
+#if defined(_WIN32)
+  if (exists && _access(target.string().c_str(), 2) != 0) return fail(out, errno);
+#else
+  if (exists && access(target.c_str(), W_OK) != 0) return fail(out, errno);
+#endif
   out.target = target.string();
+#if !defined(_WIN32)
+  if (exists && !renamable(target, st)) return opendirect(out, out.target);
+#endif
+
   int fd = -1;
+  int error = 0;
   {
     // An interruption between making the file and recording it would
     // leave the file behind.
     const HeldSignals held;
     std::string temp;
     fd = createtemp(target, temp);
+    error = errno;
     if (fd >= 0) {
       out.temp = std::move(temp);
       gTempFd = fd;
@@ -134,85 +222,148 @@ bool openoutput(OutputFile& out, const std::string& name) {
     }
   }
   if (fd < 0) {
-    if (!exists) {
-      out.target.clear();
-      return false;
-    }
-    out.direct = true;
-    out.fp = std::fopen(out.target.c_str(), "wb");
-    return out.fp != nullptr;
+    // Where the user may not create a file, an existing one is written in
+    // place; lack of room fails, leaving the file as it was.
+    if (exists && refused(error)) return opendirect(out, out.target);
+    out.target.clear();
+    return fail(out, error);
   }
+  out.open = true;
 
-  // The new file gets the old one's permission bits, or those a new file
-  // gets here.
+  // What the new file takes from the one it replaces, at the commit.
+  out.replaces = exists;
 #if !defined(_WIN32)
-  mode_t mode = 0;
   if (exists) {
-    mode = static_cast<mode_t>(st.permissions() & fs::perms::mask);
+    out.owner = static_cast<long>(st.st_uid);
+    out.group = static_cast<long>(st.st_gid);
+    out.mode = static_cast<unsigned>(st.st_mode & 07777);
   } else {
-    mode_t mask = umask(0);
+    const mode_t mask = umask(0);
     umask(mask);
-    mode = 0666 & ~mask;
+    out.mode = 0666u & ~static_cast<unsigned>(mask);
   }
-  fchmod(fd, mode);
   out.fp = fdopen(fd, "wb");
 #else
   out.fp = _fdopen(fd, "wb");
 #endif
   if (out.fp == nullptr) {
+    error = errno;
+#if defined(_WIN32)
+    _close(fd);
+#else
+    close(fd);
+#endif
     abandonoutput(out);
-    return false;
+    return fail(out, error);
   }
   return true;
 }
 
 void openstandardoutput(OutputFile& out) {
-  out = OutputFile{};
   out.standard = true;
   out.direct = true;
+  out.open = true;
   out.fp = stdout;
 #if defined(_WIN32)
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
 }
 
+namespace {
+
+#if !defined(_WIN32)
+// Gives the temporary file the owner, group and mode it takes from the file
+// it replaces; the set-ID bits only where owner and group are kept.
+bool setowner(OutputFile& out) {
+  const int fd = fileno(out.fp);
+  auto mode = static_cast<mode_t>(out.mode);
+  if (out.replaces) {
+    const auto owner = static_cast<uid_t>(out.owner);
+    const auto group = static_cast<gid_t>(out.group);
+    struct stat now;
+    if (fstat(fd, &now) != 0) return fail(out, errno);
+    if (now.st_uid != owner || now.st_gid != group) {
+      // Else the group alone, where the user is in it; else the new file
+      // stays the user's.
+      if (fchown(fd, owner, group) != 0 && fchown(fd, static_cast<uid_t>(-1), group) != 0) {
+      }
+      if (fstat(fd, &now) != 0) return fail(out, errno);
+    }
+    if (now.st_uid != owner || now.st_gid != group) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  }
+  if (fchmod(fd, mode) != 0) return fail(out, errno);
+  return true;
+}
+#endif
+
+}  // namespace
+
 bool commitoutput(OutputFile& out) {
   if (out.standard) {
+    errno = 0;
     const bool ok = std::fflush(stdout) == 0;
     out.fp = nullptr;
-    return ok;
+    out.open = false;
+    return ok || fail(out, errno);
   }
+#if !defined(_WIN32)
+  if (!out.temp.empty()) {
+    errno = 0;
+    if (std::fflush(out.fp) != 0) return fail(out, errno);
+    if (!setowner(out)) return false;
+  }
+#endif
+  errno = 0;
   const bool closed = std::fclose(out.fp) == 0;
   out.fp = nullptr;
-  if (!closed) return false;
-  if (out.temp.empty()) return true;
+  if (!closed) return fail(out, errno);
+  if (out.temp.empty()) {
+    out.open = false;
+    return true;
+  }
   std::error_code ec;
   fs::rename(out.temp, out.target, ec);
-  if (ec) return false;
+  if (ec) return fail(out, ec.value());
   gTemp = nullptr;
   out.temp.clear();
+  out.open = false;
   return true;
 }
 
 bool abandonoutput(OutputFile& out) {
   if (out.fp != nullptr && !out.standard) std::fclose(out.fp);
   out.fp = nullptr;
+  out.open = false;
   if (!out.temp.empty()) {
     gTemp = nullptr;
-    if (std::remove(out.temp.c_str()) != 0) return false;
+    if (std::remove(out.temp.c_str()) != 0) return fail(out, errno);
     out.temp.clear();
   } else if (out.direct && !out.target.empty()) {
     // A regular file written in place holds only part of the text now.
-    if (std::remove(out.target.c_str()) != 0) return false;
+    if (std::remove(out.target.c_str()) != 0) return fail(out, errno);
     out.target.clear();
   }
   return true;
 }
 
 void catchinterruptions() {
-  for (int sig : {SIGINT, SIGTERM}) std::signal(sig, oninterrupt);
-#if !defined(_WIN32)
-  for (int sig : {SIGHUP, SIGPIPE}) std::signal(sig, oninterrupt);
+#if defined(_WIN32)
+  for (int sig : {SIGINT, SIGTERM}) {
+    // One that the run was started with ignored stays so.
+    if (std::signal(sig, oninterrupt) == SIG_IGN) std::signal(sig, SIG_IGN);
+  }
+#else
+  struct sigaction act = {};
+  act.sa_handler = oninterrupt;
+  act.sa_flags = SA_RESTART;
+  sigemptyset(&act.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&act.sa_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old = {};
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;  // as under nohup
+    sigaction(sig, &act, nullptr);
+  }
+  std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
 }

@@ -7,34 +7,56 @@
 #include <cstdio>
 #include <string>
 
-/// An output in the making.
+/// An output in the making. What is opened and not committed is abandoned
+/// when the object goes, so that no path of a run can leave a temporary
+/// file or a partial output behind.
 struct OutputFile {
   std::FILE* fp = nullptr;  ///< where the text goes
   std::string target;       ///< the file replaced: the name, links followed
   std::string temp;         ///< the temporary file, while there is one
-  bool direct = false;      ///< written in place: a device, a FIFO, or no room beside it
+  bool direct = false;      ///< written in place: a device, a pipe, or no file can be made beside it
   bool standard = false;    ///< standard output
+  bool open = false;        ///< opened, and neither committed nor abandoned
+  int error = 0;            ///< why the last step failed: an errno value
+
+  // What the file replaced had, for the new one: set by openoutput.
+  bool replaces = false;  ///< an existing file is replaced
+  long owner = -1;        ///< its owner and group (where the system has them)
+  long group = -1;
+  unsigned mode = 0;  ///< its mode bits, or those a new file gets here
+
+  OutputFile() = default;
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  ~OutputFile();
 };
 
-/// Opens the output `name`: a temporary file beside the file it names
-/// (through symbolic links), or the file itself when it exists and is no
-/// regular file, or when no temporary file can be made beside it. Returns
-/// false when it cannot be opened; nothing is then left behind.
+/// Opens the output `name` into a fresh `out`: a temporary file beside the
+/// file it names (through symbolic links), or the file itself when it
+/// exists and is no regular file (a device, a pipe, a socket, a terminal),
+/// when the rename could not replace it, or when the user may not create a
+/// file in its folder. Returns false, with `out.error`, when it cannot be
+/// opened (an empty name, a folder, a loop of links, no room for a
+/// temporary file, ...); nothing is then left behind.
 bool openoutput(OutputFile& out, const std::string& name);
 
 /// Makes standard output the output, in binary mode.
 void openstandardoutput(OutputFile& out);
 
-/// Closes the output and puts it in place, with the permission bits of the
-/// file it replaces. Returns false when that fails; the output name then
-/// holds what it held before, and abandonoutput removes what was made.
+/// Closes the output and puts it in place, with the owner and group of the
+/// file it replaces where the system allows, and its mode (the set-ID bits
+/// only where owner and group were kept). Returns false, with `out.error`,
+/// when that fails; the output name then holds what it held before, and
+/// abandonoutput removes what was made.
 bool commitoutput(OutputFile& out);
 
-/// Closes the output and removes what the run made of it. Returns false
-/// when that cannot be removed; `out.temp` or `out.target` then names it.
+/// Closes the output and removes what the run made of it. Returns false,
+/// with `out.error`, when that cannot be removed; `out.temp` or
+/// `out.target` then names it.
 bool abandonoutput(OutputFile& out);
 
-/// Makes SIGINT, SIGTERM, SIGHUP and SIGPIPE remove the temporary file
-/// before they end the run, and a file-size limit a failed write. A SIGPIPE
-/// that comes while no temporary file exists only fails the write.
+/// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file before they
+/// end the run, unless the run started with them ignored (as under nohup);
+/// a write to a closed pipe and a file-size limit are failed writes, not
+/// the end of the run.
 void catchinterruptions();

@@ -11,6 +11,12 @@
 
 #include "pipeline.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#include <pthread.h>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 constexpr std::string_view kMarkerView(kMarker);
@@ -142,7 +148,37 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
 
 }  // namespace
 
+namespace {
+
+// Under a limit of address space, what a thread reserves counts against it:
+// with glibc, an allocator arena of its own (64 MiB of address space) and a
+// stack as large as the main thread's (8 MiB, commonly). The workers of the
+// read and of the ordering need neither, so that with a limit the threads
+// share the one arena and get stacks of 1 MiB: a run that fits on one thread
+// fits on them.
+bool fitreserves() {
+#if defined(__GLIBC__) && defined(M_ARENA_MAX)
+  static const bool limited = [] {
+    rlimit r{};
+    if (getrlimit(RLIMIT_AS, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return false;
+    mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) == 0) {
+      if (pthread_attr_setstacksize(&attr, std::size_t{1} << 20) == 0) pthread_setattr_default_np(&attr);
+      pthread_attr_destroy(&attr);
+    }
+    return true;
+  }();
+  return limited;
+#else
+  return false;
+#endif
+}
+
+}  // namespace
+
 ReadSplit readsplit() {
+  if (fitreserves()) return ReadSplit{0, 1 << 13, 1 << 18};
   constexpr unsigned kMostWorkers = 4;
   unsigned workers = std::thread::hardware_concurrency();
   workers = workers > 1 ? workers - 1 : 0;

@@ -1,5 +1,6 @@
 #include "tidy.h"
 
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "console.h"
 #include "dostext.h"
+#include "escape.h"
 #include "lint.h"
 #include "options.h"
 #include "snippet.h"
@@ -56,26 +58,35 @@ void reservetable(std::vector<WP>& wp, std::uintmax_t bytes) {
 // on standard error.
 void printwarnings(Console& con, const std::string& inname, const Lint& lint, bool notes) {
   const LintFound& f = lint.found;
+  const std::string name = escaped(inname);
   for (const Warning& w : f.warnings) {
     if (w.note && !notes) continue;
-    tell(con, "%s:%llu: %s: %s\n", inname.c_str(), static_cast<unsigned long long>(w.line),
+    tell(con, "%s:%llu: %s: %s\n", name.c_str(), static_cast<unsigned long long>(w.line),
          w.note ? "note: fixed" : "warning", w.text.c_str());
   }
   if (f.more > 0) {
-    tell(con, "%s: warning: %llu more warning%s not shown\n", inname.c_str(), static_cast<unsigned long long>(f.more),
+    tell(con, "%s: warning: %llu more warning%s not shown\n", name.c_str(), static_cast<unsigned long long>(f.more),
          f.more == 1 ? "" : "s");
   }
   if (notes && f.morenotes > 0) {
-    tell(con, "%s: note: %llu more note%s not shown\n", inname.c_str(), static_cast<unsigned long long>(f.morenotes),
+    tell(con, "%s: note: %llu more note%s not shown\n", name.c_str(), static_cast<unsigned long long>(f.morenotes),
          f.morenotes == 1 ? "" : "s");
   }
+}
+
+// The output name: -o NAME, else standard output for the input "-", else
+// the name made from the input's.
+std::string outputof(const Options& opt) {
+  if (opt.outname) return opt.output;
+  return opt.inname == kStandardStream ? kStandardStream : outputname(opt.inname);
 }
 
 // Gives up the output; says so when what the run made of it cannot be
 // removed, as that is a partial file the user must remove.
 void discard(Console& con, Files& files) {
   std::string left;
-  if (!files.abandonoutput(left)) tell(con, "traksort: %s: cannot remove the incomplete output\n", left.c_str());
+  if (!files.abandonoutput(left))
+    tell(con, "traksort: %s: cannot remove the incomplete output\n", escaped(left).c_str());
 }
 
 // The run after the banner, as far as it concerns files.
@@ -87,7 +98,7 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
     const char* word = opt.rest[0].c_str();
     if (!isincrement(word)) {
       syncconsole(con);
-      tell(con, "traksort: warning: increment '%s' is not a number; not renumbering\n", word);
+      tell(con, "traksort: warning: increment '%s' is not a number; not renumbering\n", escaped(word).c_str());
       ++warnings;
     }
     numinc = readincrement(word);
@@ -104,13 +115,17 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
 
   const std::string& inname = opt.inname;
   const bool fromstdin = inname == kStandardStream;
-  const std::string outname = opt.outname ? opt.output : fromstdin ? kStandardStream : outputname(inname);
+  const std::string outname = outputof(opt);
+  // Trouble (a file that cannot be opened or read) is status 2 for a check,
+  // so that it tells a broken run from warnings.
+  const int trouble = opt.check ? 2 : 1;
 
   try {
     InputKind kind;
     if (!files.openinput(inname, kind) || (!fromstdin && kind.folder)) {
       complain(con, "Unable to open input file %s.\n\n", inname.c_str());
-      return 1;
+      tellreason(con, inname, kind.folder ? EISDIR : files.error());
+      return trouble;
     }
     if (!opt.check) {
       if (files.isinput(inname, outname, tostdout)) {
@@ -119,6 +134,7 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
       }
       if (!files.openoutput(outname, tostdout)) {
         complain(con, "Unable to open output file %s.\n\n", outname.c_str());
+        tellreason(con, outname, files.error());
         return 1;
       }
     }
@@ -149,16 +165,27 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
     if (!read) {
       discard(con, files);
       complain(con, "Unable to read input file %s.\n\n", inname.c_str());
-      return 1;
+      tellreason(con, inname, in.error);
+      return trouble;
     }
     if (opt.check) return warnings > 0 ? 1 : 0;
     report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
 
     writesnippet(*out, wp, numinc, opt.fix ? &fix : nullptr);
-    const bool flushed = flushtext(*out);
-    if (!flushed || !files.commitoutput() || (tostdout && con.stdoutclosed)) {
+    // The error of the first step that failed: the writes, the commit, or
+    // standard output that was closed when the run began.
+    int error = 0;
+    if (!flushtext(*out)) {
+      error = out->error != 0 ? out->error : EIO;
+    } else if (!files.commitoutput()) {
+      error = files.error() != 0 ? files.error() : EIO;
+    } else if (tostdout && con.stdoutclosed) {
+      error = EBADF;
+    }
+    if (error != 0) {
       discard(con, files);
       complain(con, "Unable to write output file %s.\n\n", outname.c_str());
+      tellreason(con, outname, error);
       return 1;
     }
     report(con, "\n%zu sorted/renumbered waypoints written to %s\n\n", wp.size(), outname.c_str());
@@ -166,7 +193,7 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
   } catch (const std::bad_alloc&) {
     discard(con, files);
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
-    return 1;
+    return trouble;
   }
 }
 
@@ -178,7 +205,11 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
     report(con, "TRAKSORT %s\n%s\n", kVersion, copyright);
     return 0;
   }
-  const bool tostdout = opt.outname ? opt.output == kStandardStream : opt.inname == kStandardStream;
+  // The output goes to standard output for "-", and for a name that leads to
+  // the file standard output is already open on (such as /dev/stdout).
+  const std::string outname = outputof(opt);
+  const bool tostdout =
+      outname == kStandardStream || (opt.input && !opt.check && !con.stdoutclosed && files.isstandardoutput(outname));
   con.quiet = !opt.help && (opt.quiet || opt.check || tostdout);
 
   report(con, "%s\n%s\n\n", pgmname, copyright);

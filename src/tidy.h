@@ -50,6 +50,12 @@ class Files {
   /// Gives up the output and removes what was made of it; false when that
   /// cannot be removed, with `left` naming what is left.
   virtual bool abandonoutput(std::string& left) = 0;
+  /// Why the last of openinput, openoutput or commitoutput that failed did:
+  /// an errno value (0 when unknown).
+  virtual int error() const { return 0; }
+  /// True when the output `name` leads to the file that standard output is
+  /// already open on, so that it is written through standard output.
+  virtual bool isstandardoutput(const std::string& /*name*/) { return false; }
 };
 
 /// Runs the command line `argv` (the invocation name first) from the banner

@@ -71,12 +71,6 @@ TEST(Failure, OutputWouldBeTheInput) {
   }
 }
 
-// The Windows build, run under wine. Windows programs see a symbolic link
-// of the host as the file it leads to, and have no group or other
-// permission bits; wine turns SIGINT into the console's Ctrl-C, and a
-// program that Ctrl-C ends exits with status 3 there.
-bool windowsrun() { return std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") != nullptr; }
-
 TEST(Failure, OutputCannotBeOpened) {
   TempDir dir;
   writefile(dir / "ways.txt", kSnippet);
@@ -145,29 +139,6 @@ TEST(Failure, AReadErrorFailsTheRun) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, head({"mem.txt"}) + "Unable to read input file mem.txt.\n\n") << "standard error: " << o.errors;
   EXPECT_FALSE(fs::exists(dir / "mem.out"));
-}
-
-// Limits, signals and a second process need the tool to run here as a
-// process of its own, not under an emulator or a checker that needs memory
-// of its own.
-bool nativerun() {
-  return std::getenv("TRAKSORT_TEST_RUNNER") == nullptr && std::getenv("TRAKSORT_TEST_NOLIMITS") == nullptr;
-}
-
-// A memory limit also needs a tool built without the sanitizers, which
-// reserve far more address space than any such limit.
-bool memorylimitable() {
-#if defined(TRAKSORT_TEST_SANITIZED)
-  return false;
-#else
-  return nativerun();
-#endif
-}
-
-std::string manystatements(int n) {
-  std::string s = "pre\n";
-  for (int i = 0; i < n; ++i) s += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 97) + ", 0);\n";
-  return s;
 }
 
 // A failed run leaves an earlier output as it was, byte for byte, and no

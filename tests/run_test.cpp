@@ -257,7 +257,8 @@ TEST(Run, HelpAndVersion) {
 }
 
 TEST(Run, Options) {
-  const std::string quietfail = "Unable to open input file missing.txt.\n\n";
+  const std::string quietfail =
+      "Unable to open input file missing.txt.\n\ntraksort: missing.txt: No such file or directory\n";
   const std::string unknown = "traksort: unknown option '-x'\n";
   // The snippet's comment between statements is dropped.
   auto dropped = [](const std::string& name) { return name + ":6: warning: line dropped: // team one\n"; };
@@ -334,7 +335,7 @@ TEST(Run, Options) {
     setup.outputonstdout = c.console.rfind(crlf(kPreamble), 0) == 0;  // the tidy snippet, not a report
     Outcome o = runtool(dir.path, c.args, setup);
     EXPECT_EQ(o.console, c.console) << "standard error: " << o.errors;
-    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(o.errors, anyreason(c.errors));
     EXPECT_EQ(o.status, c.status);
     std::vector<std::string> names = {"ways.txt"};
     for (const auto& [name, bytes] : c.files) {

@@ -39,6 +39,9 @@ struct RunSetup {
   const char* stdoutfile = nullptr;  ///< a file of the folder, or a device, on standard output (else collected)
   bool closestdin = false;
   bool closestdout = false;
+  bool closestderr = false;
+  bool brokenstdout = false;      ///< standard output is a pipe whose reading end is closed
+  bool errorsonstdout = false;    ///< standard error goes where standard output goes (2>&1)
   bool outputonstdout = false;    ///< standard output is the tool's output: kept byte for byte
   std::function<void()> inchild;  ///< runs in the child just before the tool, such as to set a limit
 };
@@ -110,6 +113,29 @@ inline std::chrono::milliseconds runbound() {
   return std::chrono::milliseconds(static_cast<long long>(20000 * scale));
 }
 
+/// The reason lines of standard error ("traksort: NAME: REASON" after a
+/// failure, and "traksort: standard output: REASON") with the reason read
+/// as "..." where the tool runs through TRAKSORT_TEST_RUNNER: Windows has
+/// its own words for the errors. Elsewhere the text as it is, so that the
+/// tests compare the reasons exactly. Warnings are left as they are.
+inline std::string anyreason(const std::string& errors) {
+  if (std::getenv("TRAKSORT_TEST_RUNNER") == nullptr) return errors;
+  std::string out;
+  std::string::size_type at = 0;
+  while (at < errors.size()) {
+    std::string::size_type end = errors.find('\n', at);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    std::string line = errors.substr(at, end - at);
+    const std::string::size_type colon = line.rfind(": ");
+    if (line.rfind("traksort: ", 0) == 0 && line.rfind("traksort: warning: ", 0) != 0 && colon > 9) {
+      line = line.substr(0, colon + 2) + "...\n";
+    }
+    out += line;
+    at = end;
+  }
+  return out;
+}
+
 /// One run of the tool, as runtool below describes.
 inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup) {
   std::vector<std::string> cmd = toolcommand();
@@ -126,7 +152,13 @@ inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args
     if (in < 0) _exit(127);
     dup2(in, STDIN_FILENO);
     close(in);
-    if (setup.stdoutfile != nullptr) {
+    if (setup.brokenstdout) {
+      int broken[2];
+      if (pipe(broken) != 0) _exit(127);
+      close(broken[0]);
+      dup2(broken[1], STDOUT_FILENO);
+      close(broken[1]);
+    } else if (setup.stdoutfile != nullptr) {
       int out = open(setup.stdoutfile, O_WRONLY | O_CREAT | O_APPEND, 0644);
       if (out < 0) _exit(127);
       dup2(out, STDOUT_FILENO);
@@ -134,10 +166,11 @@ inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args
     } else {
       dup2(outpipe[1], STDOUT_FILENO);
     }
-    dup2(errpipe[1], STDERR_FILENO);
+    dup2(setup.errorsonstdout ? STDOUT_FILENO : errpipe[1], STDERR_FILENO);
     for (int fd : {outpipe[0], outpipe[1], errpipe[0], errpipe[1]}) close(fd);
     if (setup.closestdin) close(STDIN_FILENO);
     if (setup.closestdout) close(STDOUT_FILENO);
+    if (setup.closestderr) close(STDERR_FILENO);
     if (setup.inchild) setup.inchild();
     std::vector<char*> argv;
     for (std::string& a : cmd) argv.push_back(a.data());
@@ -194,7 +227,7 @@ inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args
                   << " s and was killed (TRAKSORT_TEST_TIMEOUT_SCALE multiplies the bound):" << line;
   }
   if (!setup.outputonstdout) o.console = normalconsole(o.console);
-  o.errors = normallineends(o.errors);
+  o.errors = anyreason(normallineends(o.errors));
   return o;
 }
 
@@ -265,6 +298,36 @@ inline std::string head(const std::vector<std::string>& args) {
 inline std::string counts(std::size_t n, const std::string& outname) {
   return "\n" + std::to_string(n) + " waypoints read.  Sorting...\n\n" + std::to_string(n) +
          " sorted/renumbered waypoints written to " + outname + "\n\n";
+}
+
+/// The Windows build, run under wine. Windows programs see a symbolic link
+/// of the host as the file it leads to, and have no group or other
+/// permission bits; wine turns SIGINT into the console's Ctrl-C, and a
+/// program that Ctrl-C ends exits with status 3 there.
+inline bool windowsrun() { return std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") != nullptr; }
+
+/// Limits, signals and a second process need the tool to run here as a
+/// process of its own, not under an emulator or a checker that needs memory
+/// of its own.
+inline bool nativerun() {
+  return std::getenv("TRAKSORT_TEST_RUNNER") == nullptr && std::getenv("TRAKSORT_TEST_NOLIMITS") == nullptr;
+}
+
+/// A memory limit also needs a tool built without the sanitizers, which
+/// reserve far more address space than any such limit.
+inline bool memorylimitable() {
+#if defined(TRAKSORT_TEST_SANITIZED)
+  return false;
+#else
+  return nativerun();
+#endif
+}
+
+/// A snippet of `n` statements of one team, numbers repeating.
+inline std::string manystatements(int n) {
+  std::string s = "pre\n";
+  for (int i = 0; i < n; ++i) s += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 97) + ", 0);\n";
+  return s;
 }
 
 /// The trailer that closes every output, with LF line ends: the tests' own

@@ -1,0 +1,130 @@
+#include "inputfile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
+#if !defined(NOMINMAX)
+#define NOMINMAX
+#endif
+#if !defined(WIN32_LEAN_AND_MEAN)
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
+namespace {
+
+constexpr char kStandard[] = "-";
+
+#if defined(_WIN32)
+// True when two open handles are one file: the same file identifier on the
+// same volume, whatever names led to them. A volume number of 0 is unknown
+// (wine gives it for a handle inherited as standard input): the identifiers
+// then decide, so that a doubtful case is refused rather than overwritten.
+bool samefile(HANDLE a, HANDLE b) {
+  FILE_ID_INFO x, y;
+  if (!GetFileInformationByHandleEx(a, FileIdInfo, &x, sizeof x) ||
+      !GetFileInformationByHandleEx(b, FileIdInfo, &y, sizeof y)) {
+    return false;
+  }
+  const bool volume =
+      x.VolumeSerialNumber == y.VolumeSerialNumber || x.VolumeSerialNumber == 0 || y.VolumeSerialNumber == 0;
+  return volume && std::memcmp(&x.FileId, &y.FileId, sizeof x.FileId) == 0;
+}
+
+// True when the open handle `h` and the file `name` are one file.
+bool samefile(HANDLE h, const std::string& name) {
+  const HANDLE other = CreateFileA(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return false;
+  const bool same = samefile(h, other);
+  CloseHandle(other);
+  return same;
+}
+
+HANDLE handleof(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
+#else
+bool samefile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+#endif
+
+}  // namespace
+
+InputFile::~InputFile() { closeinput(*this); }
+
+void closeinput(InputFile& in) {
+  if (in.fp != nullptr && !in.standard) std::fclose(in.fp);
+  in.fp = nullptr;
+}
+
+bool openinput(InputFile& in, const std::string& name) {
+  closeinput(in);
+  in.size = 0;
+  in.error = 0;
+  in.standard = name == kStandard;
+  if (in.standard) {
+#if defined(_WIN32)
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
+    in.fp = stdin;
+  } else {
+    in.fp = std::fopen(name.c_str(), "rb");
+    if (in.fp == nullptr) {
+      in.error = errno != 0 ? errno : ENOENT;
+      return false;
+    }
+  }
+  // One look at the open file: a folder (which some systems open like a
+  // file) is no input; a regular file's size reserves the table.
+#if defined(_WIN32)
+  struct _stat64 st;
+  if (_fstat64(_fileno(in.fp), &st) != 0) return true;
+  const bool folder = (st.st_mode & _S_IFMT) == _S_IFDIR;
+  const bool regular = (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+  struct stat st;
+  if (fstat(fileno(in.fp), &st) != 0) return true;
+  const bool folder = S_ISDIR(st.st_mode);
+  const bool regular = S_ISREG(st.st_mode);
+#endif
+  if (folder && !in.standard) {
+    std::fclose(in.fp);
+    in.fp = nullptr;
+    in.error = EISDIR;
+    return false;
+  }
+  if (regular) in.size = static_cast<std::uintmax_t>(st.st_size);
+  return true;
+}
+
+bool isinput(std::FILE* infp, const std::string& inname, const std::string& outname, bool tostdout) {
+  if (inname != kStandard && !tostdout) {
+    std::error_code ec;
+    return std::filesystem::equivalent(inname, outname, ec) && !ec;
+  }
+#if defined(_WIN32)
+  const HANDLE in = handleof(_fileno(infp));
+  return tostdout ? samefile(in, handleof(1)) : samefile(in, outname);
+#else
+  struct stat in, out;
+  if (fstat(fileno(infp), &in) != 0) return false;
+  if (tostdout ? fstat(1, &out) != 0 : stat(outname.c_str(), &out) != 0) return false;
+  return samefile(in, out);
+#endif
+}
+
+bool isstandardoutput(const std::string& name) {
+  if (name.empty() || name == kStandard) return false;
+#if defined(_WIN32)
+  return samefile(handleof(1), name);
+#else
+  struct stat file, out;
+  return stat(name.c_str(), &file) == 0 && fstat(1, &out) == 0 && samefile(file, out);
+#endif
+}

@@ -1,0 +1,38 @@
+// The input file and what files are: whether the input is a folder and how
+// large it is, and whether two names or open files are one file, by any
+// path, link, spelling or open descriptor.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+/// An input opened for reading bytes.
+struct InputFile {
+  std::FILE* fp = nullptr;  ///< the open file, standard input for "-"
+  bool standard = false;    ///< it is standard input, which stays open
+  std::uintmax_t size = 0;  ///< the bytes of a regular file (0 for anything else)
+  int error = 0;            ///< why it could not be opened: an errno value
+
+  InputFile() = default;
+  /// Closes the input.
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+};
+
+/// Opens the input `name` ("-" is standard input) in binary mode, closing
+/// what `in` held. Returns false, with `in.error`, when it cannot be opened
+/// or is a folder.
+bool openinput(InputFile& in, const std::string& name);
+
+/// Closes the input (standard input stays open).
+void closeinput(InputFile& in);
+
+/// True when the input (open as `infp`, named `inname`) and the output
+/// `outname`, or standard output when `tostdout`, are one file. The name
+/// "-" stands for the standard stream.
+bool isinput(std::FILE* infp, const std::string& inname, const std::string& outname, bool tostdout);
+
+/// True when `name` leads to the file that standard output is open on.
+bool isstandardoutput(const std::string& name);
