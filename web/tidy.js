@@ -1,6 +1,7 @@
 // Put after the module's code: tidy(bytes, options), the run of
 // `traksort [--fix|-i] NAME [INCREMENT]` on the bytes, as the command line
-// runs it on a file of those bytes.
+// runs it on a file of those bytes. traksort.mjs exports it; the page's
+// script returns it from traksortCore().
 
 const modes = { snippet: 0, fix: 1, script: 2 };
 let instance; // the module, made once, on the first call
@@ -24,7 +25,7 @@ function cstring(m, text) {
  *   the output bytes, standard output's and standard error's texts (read as
  *   UTF-8), and the exit status
  */
-export async function tidy(bytes, options = {}) {
+async function tidy(bytes, options = {}) {
   if (!(bytes instanceof Uint8Array)) throw new TypeError("tidy: the input must be a Uint8Array");
   const mode = modes[options.mode ?? "snippet"];
   if (mode === undefined) throw new RangeError(`tidy: unknown mode ${options.mode}`);
