@@ -28,11 +28,13 @@ function check(ok, what, detail = "") {
   }
 }
 
-// The command line's run on `bytes` as the file `name`.
-function native(name, bytes, increment) {
+// The command line's run on `bytes` as the file `name`, with the words
+// of the mode before the name.
+function native(name, bytes, increment, modeWords = []) {
   const dir = mkdtempSync(join(work, "run-"));
   writeFileSync(join(dir, name), bytes);
-  const run = spawnSync(exe, [name, ...(increment ? [increment] : [])], { cwd: dir, argv0: "traksort", timeout: 20000 });
+  const words = [...modeWords, name, ...(increment ? [increment] : [])];
+  const run = spawnSync(exe, words, { cwd: dir, argv0: "traksort", timeout: 20000 });
   const dot = name.indexOf(".");
   const out = join(dir, (dot < 0 ? name : name.slice(0, dot)) + ".out");
   return {
@@ -124,6 +126,17 @@ try {
   check(pastedRun.warnings.includes("warning"), "the pasted snippet has warnings to list");
   await compare("pasted, increment 3", pastedRun, "snippet.out");
   await page.screenshot({ path: join(buildWasm, "page.png"), fullPage: true });
+
+  // The same text with --fix, chosen by keyboard: its notes are listed too.
+  await page.focus("#mode");
+  await page.keyboard.press("ArrowDown");
+  check((await value("#mode")) === "fix", "the mode chosen by keyboard");
+  await tidyWith(() => page.click("#tidy"));
+  const fixRun = native("snippet.qc", Buffer.from(pasted, "utf8"), "3", ["--fix"]);
+  check(fixRun.warnings.includes(": note: "), "the pasted snippet has notes under --fix");
+  await compare("pasted, --fix, increment 3", fixRun, "snippet.out");
+  await page.select("#mode", "snippet");
+  await tidyWith(() => page.click("#tidy"));
 
   // 2. A warning entry selects its line of the input.
   const entry = await page.$("#warnings button.entry");
