@@ -27,6 +27,14 @@
   let resultName = "";
 
   const decode = (bytes) => new TextDecoder().decode(bytes);
+  const isUtf8 = (bytes) => {
+    try {
+      new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+      return true;
+    } catch {
+      return false;
+    }
+  };
   const megabytes = (n) => (n / (1 << 20)).toFixed(1);
 
   // The output's name as the command line makes it from the input's: the
@@ -61,13 +69,17 @@
     opened = null;
     source.textContent = "Edited: the text below is tidied, as UTF-8.";
   });
+  // A file dropped anywhere on the page is the input (and the browser does
+  // not leave the page to show it).
   const dropZone = $("in");
-  dropZone.addEventListener("dragover", (event) => {
+  document.addEventListener("dragover", (event) => {
     event.preventDefault();
     dropZone.classList.add("dropping");
   });
-  dropZone.addEventListener("dragleave", () => dropZone.classList.remove("dropping"));
-  dropZone.addEventListener("drop", (event) => {
+  document.addEventListener("dragleave", (event) => {
+    if (event.relatedTarget === null) dropZone.classList.remove("dropping");
+  });
+  document.addEventListener("drop", (event) => {
     event.preventDefault();
     dropZone.classList.remove("dropping");
     if (event.dataTransfer.files.length > 0) useFile(event.dataTransfer.files[0]);
@@ -177,6 +189,9 @@
     copyButton.disabled = r.output.length === 0;
     downloadButton.disabled = r.status !== 0;
     downloadButton.textContent = `Download ${resultName}`;
+    $("output-note").textContent = isUtf8(r.output)
+      ? ""
+      : "The output holds bytes that are not UTF-8, shown as \uFFFD: the download keeps them, a copy does not.";
     showWarnings(r.warnings);
   }
 

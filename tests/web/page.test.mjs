@@ -125,6 +125,7 @@ try {
   const pastedRun = native("snippet.qc", Buffer.from(pasted, "utf8"), "3");
   check(pastedRun.warnings.includes("warning"), "the pasted snippet has warnings to list");
   await compare("pasted, increment 3", pastedRun, "snippet.out");
+  check((await page.$eval("#output-note", (el) => el.textContent)) === "", "a UTF-8 output needs no note");
   await page.screenshot({ path: join(buildWasm, "page.png"), fullPage: true });
 
   // The same text with --fix, chosen by keyboard: its notes are listed too.
@@ -166,6 +167,8 @@ try {
   await page.waitForFunction(() => document.getElementById("name").value === "odd.bytes.qc");
   await tidyWith(() => page.click("#tidy"));
   await compare("opened, CR LF and Latin-1", native("odd.bytes.qc", latin, ""), "odd.out");
+  check(/not UTF-8/.test(await page.$eval("#output-note", (el) => el.textContent)),
+    "an output that is no UTF-8 says that only the download keeps its bytes");
 
   // 4. Files dropped on the input: a small one, then one large enough to be
   // tidied in the worker, which shows its progress.
