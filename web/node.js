@@ -2,7 +2,5 @@
 // with require and __dirname, which an ES module does not have. In a
 // browser both stay unused.
 const inNode = typeof process == "object" && typeof process.versions == "object" && !!process.versions.node;
-// eslint-disable-next-line no-var
 var require = inNode ? (await import("node:module")).createRequire(import.meta.url) : undefined;
-// eslint-disable-next-line no-var
 var __dirname = inNode ? require("node:path").dirname(require("node:url").fileURLToPath(import.meta.url)) : "";

@@ -1,7 +1,6 @@
 // The worker's side of a tidy off the page's thread. The page starts the
 // worker from the source of traksortCore (traksort-page.js) and of this
 // function, as a page opened from a file may not start a worker from a file.
-// eslint-disable-next-line no-unused-vars
 function traksortWorker(tidy) {
   self.onmessage = async (event) => {
     const { id, bytes, options } = event.data;
