@@ -170,7 +170,7 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
   c.end = p;
 
   std::string_view vector = trim(args[0]);
-  const char q = vector.empty() ? 0 : vector.front();
+  const char q = vector.empty() ? '\0' : vector.front();
   if (q != '\'' && q != '"') {
     c.fault = "no quoted vector";
     return false;
