@@ -372,7 +372,15 @@ struct LineView {
   std::size_t statements;
   bool leadstatement;
   const WP* first;
+  std::string_view past = {};  // the start of the text past `text`, when it overflows
 };
+
+// The text dropped from `from` on in a line, trimmed: what lies past the
+// part read carefully when there is nothing else.
+std::string_view droppedtext(const LineView& v, std::string_view from) {
+  const std::string_view t = trim(from);
+  return t.empty() && v.overflow ? v.past : t;
+}
 
 std::string longlinefault() {
   const std::string most = std::to_string(kPieceMax);
@@ -405,7 +413,7 @@ std::string statementfault(const LineView& v, std::size_t marker, bool commented
   const std::string_view rest = v.text.substr(c.end);
   if (isblank(rest) && !v.overflow) return "";
   if (rest.find(kMarkerText) != std::string_view::npos) return "second statement on the line is dropped";
-  return "text after the statement is dropped: '" + quoted(trim(rest)) + "'";
+  return "text after the statement is dropped: '" + quoted(droppedtext(v, rest)) + "'";
 }
 
 // Classes of bytes for the common case below.
@@ -604,7 +612,7 @@ std::string droppedfault(const LineView& v) {
   if (v.text.find(kMarkerText) != std::string_view::npos) {
     return "statement split at column " + std::to_string(kPieceMax) + " is dropped";
   }
-  return "line dropped: " + quoted(trim(v.text));
+  return "line dropped: " + quoted(droppedtext(v, v.text));
 }
 
 // The place of the first marker in `s` that lies outside comments and
@@ -847,6 +855,7 @@ void lintother(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
     l.head.clear();
     l.length = 0;
     l.overflow = false;
+    l.past.clear();
     l.statements = 0;
     l.leadstatement = wp != nullptr;
   }
@@ -854,7 +863,14 @@ void lintother(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
   // --fix keeps the whole line, as it may write it as it stands.
   const std::size_t room = lint.fix != nullptr ? body.size() : kLintLineMax - l.head.size();
   l.head.append(body.data(), body.size() < room ? body.size() : room);
-  if (body.size() > room && !isblank(body.substr(room))) l.overflow = true;
+  if (body.size() > room && !l.overflow) {
+    // The first text past the part read carefully, enough to quote.
+    const std::string_view beyond = trim(body.substr(room));
+    if (!beyond.empty()) {
+      l.overflow = true;
+      l.past.assign(beyond.substr(0, 64));
+    }
+  }
   l.length += body.size();
   if (ends) lintend(lint);
 }
@@ -912,7 +928,8 @@ void lintend(Lint& lint) {
   LintLine& l = lint.building;
   if (!l.pending) return;
   l.pending = false;
-  const LineView v{l.head, l.length, l.overflow, l.statements, l.leadstatement, l.statements > 0 ? &l.first : nullptr};
+  const LineView v{l.head, l.length, l.overflow, l.statements, l.leadstatement, l.statements > 0 ? &l.first : nullptr,
+                   l.past};
   readline(lint, v, v.statements > 0 ? v.text.find(kMarkerText) : std::string_view::npos);
 }
 

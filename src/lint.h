@@ -62,6 +62,7 @@ struct LintLine {
   std::string head;            ///< that line so far, up to kLintLineMax bytes
   std::size_t length = 0;      ///< its length so far
   bool overflow = false;       ///< text other than white space lies past `head`
+  std::string past;            ///< then the start of that text
   std::size_t statements = 0;  ///< its pieces read as statements
   bool leadstatement = false;  ///< its first piece is a statement
   WP first;                    ///< the record of its first statement piece

@@ -215,6 +215,49 @@ TEST(Warnings, WhatNoLineShows) {
   }
 }
 
+// The careful reading at its edges: quotes and comments that meet, the
+// quoting limit, long runs of blanks, a statement of exactly a piece.
+TEST(Warnings, AtTheEdgesOfTheCarefulReading) {
+  const std::string s = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  const std::string written = "; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);";
+  const std::string blanks(70000, ' ');
+  // 79 characters: the statement fills the first piece exactly.
+  const std::string full = "\t\tSpawnWaypointNum('1 2 3', 1, 2, CAMP_AND_DUCK_AND_JUMP_AND_MORE_TEXT_HERE_X);";
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"a comment opener in quotes opens no comment", "x = '/*';\n" + s + s, ""},
+      {"a block comment closed and opened again", s + "/* a *//* b\n" + s + "*/\n",
+       warning(2, "line dropped: /* a *//* b") +
+           warning(3, "statement in a comment is written as a live statement" + written) +
+           warning(4, "line dropped: */")},
+      {"a dropped line of exactly the quoting limit", s + std::string(60, 'q') + "\n",
+       warning(2, "line dropped: " + std::string(60, 'q'))},
+      {"a dropped line just past it", s + std::string(61, 'q') + "\n",
+       warning(2, "line dropped: " + std::string(60, 'q') + "...")},
+      {"DEL",
+       s + "a\x7f"
+           "b\n",
+       warning(2, "line dropped: a\\x7fb")},
+      {"one argument", "\t\tSpawnWaypointNum('1 2 3');\n",
+       warning(1, "1 argument, not 4; written as SpawnWaypointNum('1.0 2.0 3.0', 0, 0, );")},
+      {"text past 64 KiB of blanks on a dropped line", s + blanks + "x\n", warning(2, "line dropped: x")},
+      {"text past 64 KiB of blanks after a statement", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);" + blanks + "y\n",
+       warning(1, "text after the statement is dropped: 'y'" + written)},
+      {"a statement of exactly 79 characters and a comment", full + " // note\n",
+       warning(1,
+               "text after the statement is dropped: '// note'; written as "
+               "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, CAMP_AND_DUCK_AND_JUMP_AND_MORE_TEXT_HERE_X);")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(checkwarnings(c.input), c.errors);
+  }
+}
+
 TEST(Warnings, AfterAHundredOneLineTellsHowManyMore) {
   for (auto [dropped, more] : {std::pair{1000, "900 more warnings"}, std::pair{101, "1 more warning"}}) {
     SCOPED_TRACE(more);
