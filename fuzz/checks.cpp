@@ -91,7 +91,7 @@ std::string messages(const Lint& lint) {
 // same (but for the empty line before the first team that --fix does not
 // write again after an empty line).
 std::string checkfix(const std::string& input, int numinc, const std::string& plainout, std::uint64_t plainwarnings,
-                     const ReadSplit& split) {
+                     std::size_t plainstatements, const ReadSplit& split) {
   std::size_t statements = 0;
   FixTable fix;
   Lint lint;
@@ -102,7 +102,8 @@ std::string checkfix(const std::string& input, int numinc, const std::string& pl
     return "--fix: the one-pass check accepted a line that the full diagnosis warns of: " +
            lint.found.plainmissed[0].text;
   }
-  if (plainwarnings == 0 && (numinc == 0 || !fix.preambleblank) && out != plainout) {
+  // (A run without statements is warned of too.)
+  if (plainwarnings == 0 && plainstatements > 0 && (numinc == 0 || !fix.preambleblank) && out != plainout) {
     return "--fix changed an input without warnings: " + difference(plainout, out);
   }
   std::size_t sharedcount = 0;
@@ -124,7 +125,8 @@ std::string checkfix(const std::string& input, int numinc, const std::string& pl
   const std::string out2 = transform(out, numinc, &again, &lint2);
   for (const Warning& w : lint2.found.warnings) {
     const std::string kept = "; kept as written";
-    if (!w.note &&
+    const bool twin = w.text.find(" also at line ") != std::string::npos;  // twins stay twins
+    if (!w.note && !twin &&
         (w.text.size() < kept.size() || w.text.compare(w.text.size() - kept.size(), kept.size(), kept) != 0)) {
       return "--fix: its output got a warning: " + std::to_string(w.line) + ": " + w.text;
     }
@@ -208,7 +210,7 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
     }
   }
 
-  const std::string fixproblem = checkfix(input, numinc, out, warningcount(lint), split);
+  const std::string fixproblem = checkfix(input, numinc, out, warningcount(lint), statements, split);
   if (!fixproblem.empty()) return fixproblem;
 
   // The preamble: the pieces before the first that holds the marker.

@@ -1,5 +1,6 @@
 #include "lint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -216,15 +217,15 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
 
 // The canonical statement that the writer makes of a record, as it is shown
 // in a warning or a note.
-std::string statementtext(const WP& wp) {
+std::string statementtext(const WP& wp, std::int64_t number) {
   char head[kStatementHeadMost];
-  std::string s(head, formatstatementhead(wp, wp.number, head));
+  std::string s(head, formatstatementhead(wp, number, head));
   s += quoted(std::string_view(wp.unknown.data(), wp.unknown.size()), 200);
   s += ");";
   return s;
 }
 
-std::string writtenas(const WP& wp) { return "written as " + statementtext(wp); }
+std::string statementtext(const WP& wp) { return statementtext(wp, wp.number); }
 
 bool samebits(float a, float b) {
   std::uint32_t x, y;
@@ -355,13 +356,33 @@ std::string fieldfault(const Careful& c, const WP& wp, bool& shifted) {
 // Keeps a warning (or a note) whose text `text()` makes; past those kept it
 // is only counted, and its text is not made.
 template <class Text>
-void keep(Lint& lint, const Text& text, bool note = false) {
+Warning* keep(Lint& lint, const Text& text, bool note = false) {
   LintFound& f = lint.found;
   if (f.warnings.size() < kWarningsKept) {
-    f.warnings.push_back(Warning{lint.at.line, text(), note});
-  } else {
-    ++(note ? f.morenotes : f.more);
+    Warning w;
+    w.line = lint.at.line;
+    w.text = text();
+    w.note = note;
+    f.warnings.push_back(std::move(w));
+    return &f.warnings.back();
   }
+  ++(note ? f.morenotes : f.more);
+  return nullptr;
+}
+
+// Marks the last `length` bytes before `tail` bytes from the end of a kept
+// warning as the statements of `records` records from `record` on.
+void showsrecords(Warning* w, std::uint32_t record, std::uint32_t records, std::size_t length, std::size_t tail = 0) {
+  if (w == nullptr) return;
+  w->record = record;
+  w->records = records;
+  w->end = w->text.size() - tail;
+  w->at = w->end - length;
+}
+
+// The number of the current line, as the table holds it.
+std::uint32_t line32(const Lint& lint) {
+  return lint.at.line < UINT32_MAX ? static_cast<std::uint32_t>(lint.at.line) : UINT32_MAX;
 }
 
 // One whole line (without its line end) and what the read pass made of it.
@@ -372,6 +393,7 @@ struct LineView {
   std::size_t statements;
   bool leadstatement;
   const WP* first;
+  std::uint32_t record;        // its place in the table
   std::string_view past = {};  // the start of the text past `text`, when it overflows
 };
 
@@ -701,19 +723,31 @@ FixedLine fixstatements(std::string_view text, std::size_t marker) {
   }
 }
 
+// The statements of several records as a note or a warning shows them,
+// with the numbers they are written with.
+std::string recordstext(const WP* wp, std::uint32_t records, const std::int64_t* numbers) {
+  std::string s;
+  for (std::uint32_t i = 0; i < records; ++i) {
+    if (i > 0) s += " and ";
+    s += statementtext(wp[i], numbers[i]);
+  }
+  return s;
+}
+
 // The statements of a fixed line as a note or a warning shows them.
 std::string fixedtext(const FixedLine& f) {
-  std::string s = "written as ";
+  std::string s;
   for (std::size_t i = 0; i < f.statements.size(); ++i) {
     if (i > 0) s += " and ";
     s += statementtext(f.statements[i]);
   }
-  if (!f.comment.empty()) s += " " + quoted(f.comment, 200);
   return s;
 }
 
 // Adds a record that --fix read, with the lines that wait for it.
-void fixrecord(FixTable& fix, WP wp, std::string_view comment) {
+void fixrecord(Lint& lint, WP wp, std::string_view comment) {
+  FixTable& fix = *lint.fix;
+  lint.found.lines.push_back(line32(lint));
   std::vector<WP>& records = *fix.records;
   const auto index = static_cast<std::uint32_t>(records.size());
   records.push_back(std::move(wp));
@@ -741,6 +775,13 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
       return;
     }
     std::string fault = droppedfault(v);
+    if (!fault.empty() && (lint.at.blockcomment || scan.block)) {
+      // Code on a line that opens or closes a comment: dropping it would
+      // leave the comment's other end alone in the output.
+      fix.pending.append(v.text).push_back('\n');
+      keep(lint, [] { return std::string("code on a line that opens or closes a comment; kept as written"); });
+      return;
+    }
     if (!fault.empty()) keep(lint, [&] { return fault; });
     if (!fault.empty()) lint.at.codedropped = true;
     return;
@@ -775,11 +816,20 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     } else if (f.statements.size() > 1 && was.compare(0, 16, "second statement") == 0) {
       was = "second statement on the line written as a statement of its own";
     }
-    keep(
-        lint, [&] { return was + "; " + fixedtext(f); }, true);
+    const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
+    std::string shown;
+    Warning* w = keep(
+        lint,
+        [&] {
+          shown = fixedtext(f);
+          return was + "; written as " + shown + comment;
+        },
+        true);
+    showsrecords(w, static_cast<std::uint32_t>(fix.records->size()), static_cast<std::uint32_t>(f.statements.size()),
+                 shown.size(), comment.size());
   }
   for (std::size_t i = 0; i < f.statements.size(); ++i) {
-    fixrecord(fix, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
+    fixrecord(lint, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
   }
 }
 
@@ -796,7 +846,14 @@ void statementline(Lint& lint, const LineView& v, std::size_t marker, const Scan
   // Inside the preamble's open comment every statement is, in the output,
   // as that comment's warning says.
   std::string fault = statementfault(v, marker, scan.commented && !lint.at.preamblecomment);
-  if (!fault.empty()) keep(lint, [&] { return fault + "; " + writtenas(*v.first); });
+  if (!fault.empty()) {
+    std::string shown;
+    Warning* w = keep(lint, [&] {
+      shown = statementtext(*v.first);
+      return fault + "; written as " + shown;
+    });
+    showsrecords(w, v.record, 1, shown.size());
+  }
 }
 
 // Where the reading stands once a line is read.
@@ -842,12 +899,12 @@ void readline(Lint& lint, const LineView& v, std::size_t marker) {
 // Any piece but the common case. It and the cross check stay out of the
 // anonymous namespace: the compiler merges a local function used once into
 // its caller, and lintpiece would then set up their frame on every line.
-void lintother(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker) {
+void lintother(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker, std::uint32_t record) {
   const bool ends = !piece.empty() && piece.back() == '\n';
   const std::string_view body = ends ? piece.substr(0, piece.size() - 1) : piece;
   LintLine& l = lint.building;
   if (!l.pending && ends) {  // a whole line in one piece: read in place
-    readline(lint, LineView{body, body.size(), false, wp != nullptr ? 1u : 0u, wp != nullptr, wp}, marker);
+    readline(lint, LineView{body, body.size(), false, wp != nullptr ? 1u : 0u, wp != nullptr, wp, record}, marker);
     return;
   }
   if (!l.pending) {
@@ -859,7 +916,10 @@ void lintother(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
     l.statements = 0;
     l.leadstatement = wp != nullptr;
   }
-  if (wp != nullptr && l.statements++ == 0) l.first = *wp;
+  if (wp != nullptr && l.statements++ == 0) {
+    l.first = *wp;
+    l.firstrecord = record;
+  }
   // --fix keeps the whole line, as it may write it as it stands.
   const std::size_t room = lint.fix != nullptr ? body.size() : kLintLineMax - l.head.size();
   l.head.append(body.data(), body.size() < room ? body.size() : room);
@@ -878,13 +938,13 @@ void lintother(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
 // The cross check of a line the one-pass check accepted: it is read in full
 // as well, and what the full diagnosis finds is a miss of the one-pass check,
 // kept apart from the warnings.
-void crosscheckline(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker) {
+void crosscheckline(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker, std::uint32_t record) {
   LintFound& f = lint.found;
   const std::uint64_t line = lint.at.line;
   const std::size_t kept = f.warnings.size();
   const std::uint64_t more = f.more;
   const std::uint64_t morenotes = f.morenotes;
-  lintother(lint, piece, wp, marker);
+  lintother(lint, piece, wp, marker, record);
   std::string missed;
   if (f.warnings.size() > kept) {
     missed = f.warnings.back().text;
@@ -902,6 +962,12 @@ void crosscheckline(Lint& lint, std::string_view piece, const WP* wp, std::size_
 }
 
 void lintpiece(Lint& lint, std::string_view piece, const WP* wp, std::size_t marker) {
+  // Without --fix every piece with the marker is a record of the table.
+  std::uint32_t record = UINT32_MAX;
+  if (wp != nullptr && lint.fix == nullptr) {
+    record = static_cast<std::uint32_t>(lint.found.lines.size());
+    lint.found.lines.push_back(line32(lint));
+  }
   // The common case first, read in place: a whole line in one piece, outside
   // comments, that is one statement in the common form. --fix reads it as
   // the statement reader did.
@@ -910,26 +976,27 @@ void lintpiece(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
       plainstatement(std::string_view(piece.data(), piece.size() - 1), marker, *wp)) {
     ++lint.found.plainlines;
     if (lint.crosscheck) {
-      crosscheckline(lint, piece, wp, marker);
+      crosscheckline(lint, piece, wp, marker, record);
       return;
     }
     if (lint.fix != nullptr) {
       if (!lint.at.afterfirst) lint.fix->preambleblank = lint.at.lastempty;
-      fixrecord(*lint.fix, *wp, std::string_view());
+      fixrecord(lint, *wp, std::string_view());
     }
     lint.at.afterfirst = true;
     ++lint.at.line;
     return;
   }
-  lintother(lint, piece, wp, marker);
+  lintother(lint, piece, wp, marker, record);
 }
 
 void lintend(Lint& lint) {
   LintLine& l = lint.building;
   if (!l.pending) return;
   l.pending = false;
-  const LineView v{l.head, l.length, l.overflow, l.statements, l.leadstatement, l.statements > 0 ? &l.first : nullptr,
-                   l.past};
+  const LineView v{l.head,        l.length,        l.overflow,
+                   l.statements,  l.leadstatement, l.statements > 0 ? &l.first : nullptr,
+                   l.firstrecord, l.past};
   readline(lint, v, v.statements > 0 ? v.text.find(kMarkerText) : std::string_view::npos);
 }
 
@@ -942,9 +1009,15 @@ Lint lintpart(const Lint& whole, FixTable* fix) {
 }
 
 void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
+  const auto offset = static_cast<std::uint32_t>(into.lines.size());
+  for (std::uint32_t line : part.lines) {
+    into.lines.push_back(line + before < UINT32_MAX ? static_cast<std::uint32_t>(line + before) : UINT32_MAX);
+  }
   for (Warning& w : part.warnings) {
     if (into.warnings.size() < kWarningsKept) {
-      into.warnings.push_back(Warning{w.line + before, std::move(w.text), w.note});
+      into.warnings.push_back(std::move(w));
+      into.warnings.back().line += before;
+      if (into.warnings.back().record != UINT32_MAX) into.warnings.back().record += offset;
     } else {
       ++(w.note ? into.morenotes : into.more);
     }
@@ -999,6 +1072,46 @@ bool lintjoin(Lint& lint, Lint& part) {
   return true;
 }
 
+void lintfixend(Lint& lint) {
+  if (lint.fix == nullptr || !lint.at.blockcomment) return;
+  // The lines waiting after the last statement begin outside a comment:
+  // find the one that opened the comment still open, and drop it and the
+  // rest, which would close the output inside it.
+  std::string& pending = lint.fix->pending;
+  bool block = false;
+  std::size_t opened = 0;
+  std::uint64_t linesfrom = 0;  // lines from the opener to the end
+  for (std::size_t at = 0; at < pending.size();) {
+    const std::size_t eol = pending.find('\n', at);
+    const std::size_t end = eol == std::string::npos ? pending.size() : eol + 1;
+    const bool was = block;
+    block = scancomments(std::string_view(pending).substr(at, end - at), block, std::string_view::npos).block;
+    if (block && !was) {
+      opened = at;
+      linesfrom = 0;
+    }
+    ++linesfrom;
+    at = end;
+  }
+  if (!block) return;
+  pending.resize(opened);
+  // The notes of the lines dropped go; the warning stands in line order.
+  std::vector<Warning>& kept = lint.found.warnings;
+  const std::uint64_t line = lint.at.line - linesfrom;
+  kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Warning& w) { return w.note && w.line >= line; }),
+             kept.end());
+  Warning w;
+  w.line = line;
+  w.text = "comment opened here is never closed: it and the lines after it are dropped";
+  const auto at =
+      std::upper_bound(kept.begin(), kept.end(), line, [](std::uint64_t l, const Warning& k) { return l < k.line; });
+  if (kept.size() < kWarningsKept || at != kept.end()) kept.insert(at, std::move(w));
+  if (kept.size() > kWarningsKept) {
+    ++(kept.back().note ? lint.found.morenotes : lint.found.more);
+    kept.pop_back();
+  }
+}
+
 void lintctrlz(Lint& lint, std::uintmax_t after) {
   const std::uint64_t line = lint.at.line;
   lint.at.line = lint.found.ctrlzline;
@@ -1007,6 +1120,54 @@ void lintctrlz(Lint& lint, std::uintmax_t after) {
            " after it " + (after == 1 ? "is" : "are") + " not read";
   });
   lint.at.line = line;
+}
+
+void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {
+  LintFound& f = lint.found;
+  std::uint64_t count = 0;
+  const std::vector<Twin> found = twinpoints(wp, order, numway, kWarningsKept, count);
+  if (count > 0) {
+    // Merged with the warnings in line order; what is past those kept is
+    // counted.
+    std::vector<Warning> merged;
+    std::size_t k = 0;
+    const auto lineof = [&](std::uint32_t record) -> std::uint64_t {
+      return record < f.lines.size() ? f.lines[record] : 0;
+    };
+    for (const Twin& t : found) {
+      while (k < f.warnings.size() && f.warnings[k].line <= lineof(t.record)) {
+        merged.push_back(std::move(f.warnings[k++]));
+      }
+      Warning w;
+      w.line = lineof(t.record);
+      w.text = "team " + std::to_string(wp[t.record].team) + " number " + std::to_string(wp[t.record].number) +
+               " also at line " + std::to_string(lineof(t.first));
+      merged.push_back(std::move(w));
+    }
+    while (k < f.warnings.size()) merged.push_back(std::move(f.warnings[k++]));
+    f.more += count - found.size();
+    while (merged.size() > kWarningsKept) {
+      ++(merged.back().note ? f.morenotes : f.more);
+      merged.pop_back();
+    }
+    f.warnings = std::move(merged);
+  }
+  if (numinc == 0) return;
+  // The statements shown, with the numbers they are written with.
+  std::vector<std::uint32_t> records;
+  for (const Warning& w : f.warnings) {
+    for (std::uint32_t i = 0; i < w.records; ++i) records.push_back(w.record + i);
+  }
+  if (records.empty()) return;
+  const std::vector<std::int64_t> numbers = writtennumbers(wp, order, numway, numinc, records);
+  std::size_t k = 0;
+  for (Warning& w : f.warnings) {
+    if (w.records == 0) continue;
+    const std::string shown = recordstext(wp + w.record, w.records, numbers.data() + k);
+    k += w.records;
+    w.text.replace(w.at, w.end - w.at, shown);
+    w.end = w.at + shown.size();
+  }
 }
 
 std::uint64_t warningcount(const Lint& lint) {

@@ -20,6 +20,11 @@ struct Warning {
   std::uint64_t line = 0;
   std::string text;
   bool note = false;
+  /// The records of the table whose statements the text shows, from
+  /// `record` on, as text[at, end): written again once they are renumbered.
+  std::uint32_t record = UINT32_MAX;
+  std::uint32_t records = 0;
+  std::size_t at = 0, end = 0;
 };
 
 /// How many warnings and notes are kept; past these only a count.
@@ -43,6 +48,9 @@ struct LintFound {
   /// The line of a Ctrl-Z that ended the input, if one did (set by the read
   /// pass; 0 when none).
   std::uint64_t ctrlzline = 0;
+  /// The line of each record of the table, in table order (held at
+  /// UINT32_MAX past it).
+  std::vector<std::uint32_t> lines;
 };
 
 /// Where the reading stands between two lines.
@@ -58,14 +66,15 @@ struct LintPlace {
 
 /// A line that spans pieces, as far as it has been read.
 struct LintLine {
-  bool pending = false;        ///< such a line has begun
-  std::string head;            ///< that line so far, up to kLintLineMax bytes
-  std::size_t length = 0;      ///< its length so far
-  bool overflow = false;       ///< text other than white space lies past `head`
-  std::string past;            ///< then the start of that text
-  std::size_t statements = 0;  ///< its pieces read as statements
-  bool leadstatement = false;  ///< its first piece is a statement
-  WP first;                    ///< the record of its first statement piece
+  bool pending = false;           ///< such a line has begun
+  std::string head;               ///< that line so far, up to kLintLineMax bytes
+  std::size_t length = 0;         ///< its length so far
+  bool overflow = false;          ///< text other than white space lies past `head`
+  std::string past;               ///< then the start of that text
+  std::size_t statements = 0;     ///< its pieces read as statements
+  bool leadstatement = false;     ///< its first piece is a statement
+  WP first;                       ///< the record of its first statement piece
+  std::uint32_t firstrecord = 0;  ///< and that record's place in the table
 };
 
 /// The statements as --fix reads them, and what travels with them.
@@ -122,10 +131,21 @@ bool lintjoin(Lint& lint, Lint& part);
 /// counted. Throws std::bad_alloc.
 void addfound(LintFound& into, LintFound& part, std::uint64_t before);
 
+/// With --fix, once the input is read: a comment still open at its end
+/// would hold the trailer too, so the lines from the one that opened it are
+/// dropped, with a warning.
+void lintfixend(Lint& lint);
+
 /// Warns of a Ctrl-Z that ended the input with `after` bytes after it that
 /// are not read, on its line (found.ctrlzline), as the reading's last
 /// warning.
 void lintctrlz(Lint& lint, std::uintmax_t after);
+
+/// Once the table is ordered (`order`, as orderpoints gives it): warns of
+/// each statement whose team and number an earlier one has as well, and,
+/// with an increment, shows the statements that warnings and notes name
+/// with the numbers they are written with. Throws std::bad_alloc.
+void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc);
 
 /// The total number of warnings, notes not counted.
 std::uint64_t warningcount(const Lint& lint);

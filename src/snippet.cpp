@@ -238,13 +238,20 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
     if (lint != nullptr) lintpiece(*lint, piece, statement, at);
   }
   if (lint != nullptr && in.ctrlz) lint->found.ctrlzline = lint->at.line;
-  if (lint != nullptr) lintend(*lint);
+  if (lint != nullptr) {
+    lintend(*lint);
+    lintfixend(*lint);
+  }
   if (fix != nullptr && !lint->at.afterfirst && out != nullptr) writetext(*out, held.data(), held.size());
   return !in.failed;
 }
 
 void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc, const FixTable* fix) {
-  const std::vector<std::uint32_t> order = orderpoints(wp.data(), wp.size());
+  writesnippet(out, wp, orderpoints(wp.data(), wp.size()), numinc, fix);
+}
+
+void writesnippet(DosWriter& out, const std::vector<WP>& wp, const std::vector<std::uint32_t>& order, int numinc,
+                  const FixTable* fix) {
   if (fix == nullptr) {
     writepoints(out, wp.data(), order.data(), order.size(), numinc);
   } else {

@@ -43,3 +43,7 @@ constexpr char kTrailer[] = "\n\t\treturn TRUE;\n\t}\n\n";
 /// lines that travel with them too. Throws std::bad_alloc when memory runs
 /// out.
 void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc, const FixTable* fix = nullptr);
+
+/// writesnippet through an order orderpoints gave.
+void writesnippet(DosWriter& out, const std::vector<WP>& wp, const std::vector<std::uint32_t>& order, int numinc,
+                  const FixTable* fix);

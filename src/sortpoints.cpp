@@ -433,3 +433,60 @@ void sortpoints(WP* wp, std::size_t numway) {
   std::vector<Index> order = orderpoints(wp, numway);
   applyorder(wp, order.data(), static_cast<Index>(numway));
 }
+
+std::vector<Twin> twinpoints(const WP* wp, const std::uint32_t* order, std::size_t numway, std::size_t most,
+                             std::uint64_t& count) {
+  count = 0;
+  std::vector<Twin> twins;
+  if (numway < 2 || numway >= std::numeric_limits<Index>::max()) return twins;
+  const Index n = static_cast<Index>(numway);
+  const Spread sp = spreadof(wp, n);
+  const std::uint64_t most_keys = 8 * std::uint64_t{n} + 1024;
+  if (sp.teams <= most_keys && sp.numbers <= most_keys / sp.teams) {
+    // One bit a key value, read in table order: a bit set already marks a
+    // twin. Then the earliest record of each twin's key kept, found by one
+    // more pass that ends once every one is found.
+    auto key = [&](const WP& p) {
+      return static_cast<std::size_t>((biased(p.team) - sp.team) * sp.numbers + (biased(p.number) - sp.number));
+    };
+    std::vector<bool> seen(static_cast<std::size_t>(sp.teams * sp.numbers));
+    for (Index i = 0; i < n; ++i) {
+      const std::size_t k = key(wp[i]);
+      if (!seen[k]) {
+        seen[k] = true;
+        continue;
+      }
+      ++count;
+      if (twins.size() < most) twins.push_back(Twin{i, 0});
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> wanted;  // key, twin
+    for (std::size_t t = 0; t < twins.size(); ++t) wanted.emplace_back(key(wp[twins[t].record]), t);
+    std::sort(wanted.begin(), wanted.end());
+    std::size_t left = wanted.size();
+    for (Index i = 0; i < n && left > 0; ++i) {
+      auto at = std::lower_bound(wanted.begin(), wanted.end(), std::pair<std::size_t, std::size_t>{key(wp[i]), 0});
+      for (; at != wanted.end() && at->first == key(wp[i]); ++at) {
+        if (at->second == SIZE_MAX) break;
+        twins[at->second].first = i;
+        at->second = SIZE_MAX;
+        --left;
+      }
+    }
+    return twins;
+  }
+  // Keys of any spread: equal keys stand together in the order.
+  std::vector<Twin> all;
+  for (std::size_t i = 0; i < numway;) {
+    std::size_t j = i + 1;
+    while (j < numway && wp[order[j]].team == wp[order[i]].team && wp[order[j]].number == wp[order[i]].number) ++j;
+    const std::uint32_t first = *std::min_element(order + i, order + j);
+    for (std::size_t k = i; k < j; ++k) {
+      if (order[k] != first) all.push_back(Twin{order[k], first});
+    }
+    i = j;
+  }
+  count = all.size();
+  std::sort(all.begin(), all.end(), [](const Twin& a, const Twin& b) { return a.record < b.record; });
+  if (all.size() > most) all.resize(most);
+  return all;
+}

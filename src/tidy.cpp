@@ -155,13 +155,33 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
       const std::uintmax_t unread = kind.size > in.taken ? kind.size - in.taken : 0;
       if (!in.whiteafterz || unread > 0) lintctrlz(lint, in.afterz + unread);
     }
-    const bool nostatement = read && !lint.at.afterfirst;
-    warnings += warningcount(lint) + (nostatement ? 1 : 0);
-    if (!lint.found.warnings.empty() || lint.found.more > 0 || nostatement) {
-      syncconsole(con);
-      printwarnings(con, inname, lint, !opt.check);
-      if (nostatement) tell(con, "%s: warning: no %s statement\n", inname.c_str(), kMarker);
+    // The warnings, once: after the ordering, which lets them name twins
+    // and the numbers statements are written with, or before the run ends
+    // for want of memory for it.
+    bool told = false;
+    const auto tellwarnings = [&] {
+      if (told) return;
+      told = true;
+      const bool nostatement = read && !lint.at.afterfirst;
+      warnings += warningcount(lint) + (nostatement ? 1 : 0);
+      if (!lint.found.warnings.empty() || lint.found.more > 0 || nostatement) {
+        syncconsole(con);
+        printwarnings(con, inname, lint, !opt.check);
+        if (nostatement) tell(con, "%s: warning: no %s statement\n", inname.c_str(), kMarker);
+      }
+    };
+    std::vector<std::uint32_t> order;
+    if (read) {
+      try {
+        order = orderpoints(wp.data(), wp.size());
+        lintordered(lint, wp.data(), order.data(), order.size(), numinc);
+      } catch (const std::bad_alloc&) {
+        tellwarnings();
+        if (!opt.check) report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
+        throw;
+      }
     }
+    tellwarnings();
     if (!read) {
       discard(con, files);
       complain(con, "Unable to read input file %s.\n\n", inname.c_str());
@@ -171,7 +191,7 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
     if (opt.check) return warnings > 0 ? 1 : 0;
     report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
 
-    writesnippet(*out, wp, numinc, opt.fix ? &fix : nullptr);
+    writesnippet(*out, wp, order, numinc, opt.fix ? &fix : nullptr);
     // The error of the first step that failed: the writes, the commit, or
     // standard output that was closed when the run began.
     int error = 0;

@@ -434,3 +434,25 @@ void writeattached(DosWriter& out, const WP* wp, const std::uint32_t* order, std
   }
   writegathered(out, Gather{wp, order, numway}, numinc, writesplit(numway), &beside);
 }
+
+std::vector<std::int64_t> writtennumbers(const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                                         const std::vector<std::uint32_t>& records) {
+  std::vector<std::int64_t> numbers(records.size());
+  std::vector<bool> wanted(numway);
+  for (std::uint32_t r : records) {
+    if (r < numway) wanted[r] = true;
+  }
+  std::vector<std::pair<std::uint32_t, std::int64_t>> found;
+  Renumbering r;
+  for (std::size_t i = 0; i < numway; ++i) {
+    renumber(r, wp[order[i]], numinc);
+    if (wanted[order[i]]) found.emplace_back(order[i], r.renum);
+  }
+  std::sort(found.begin(), found.end());
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    const auto at =
+        std::lower_bound(found.begin(), found.end(), std::pair<std::uint32_t, std::int64_t>{records[k], INT64_MIN});
+    numbers[k] = at != found.end() && at->first == records[k] ? at->second : 0;
+  }
+  return numbers;
+}

@@ -81,6 +81,18 @@ std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway);
 /// arrangement is the same for every count.
 std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway, unsigned threads);
 
+/// A record whose team and number an earlier record has as well.
+struct Twin {
+  std::uint32_t record;  ///< its place in the table
+  std::uint32_t first;   ///< the place of the earliest record with its key
+};
+
+/// The first `most` twins of the table, in table order; `count` is set to
+/// how many there are in all. `order` is the table's order, as orderpoints
+/// gives it. Throws std::bad_alloc.
+std::vector<Twin> twinpoints(const WP* wp, const std::uint32_t* order, std::size_t numway, std::size_t most,
+                             std::uint64_t& count);
+
 /// The threads worth using on a table of `numway` records, to order it and
 /// to write it: one for a small table, else up to four, as many as the
 /// machine runs at once.
@@ -114,6 +126,12 @@ WriteSplit writesplit(std::size_t numway);
 /// writepoints through an order with a given split.
 void writepoints(DosWriter& out, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
                  const WriteSplit& split);
+
+/// The numbers that writepoints writes, through `order`, for the records
+/// at the places `records` of the table: one for each, in the same order.
+/// Throws std::bad_alloc.
+std::vector<std::int64_t> writtennumbers(const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                                         const std::vector<std::uint32_t>& records);
 
 /// How writeattached lays the statements out.
 struct Layout {

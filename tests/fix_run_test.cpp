@@ -27,12 +27,12 @@ std::string fixableout(int numinc) {
               "\t\tSpawnWaypointNum('1.0 2.0 3.0', 2, " + (numinc == 0 ? "1" : "0") + ", 0); // two\n" + kTrailer);
 }
 
-std::string notes(const std::string& name) {
-  return name +
-         ":3: note: fixed: comment after the statement kept; written as SpawnWaypointNum('1.0 2.0 3.0', 2, 1, 0); "
-         "// two\n" +
-         name + ":4: note: fixed: comment line kept\n" + name +
-         ":5: note: fixed: tab inside the vector; written as SpawnWaypointNum('4.0 5.0 6.0', 1, 4, 0);\n";
+// The notes show each statement as it is written, renumbered or not.
+std::string notes(const std::string& name, bool renumbered = false) {
+  return name + ":3: note: fixed: comment after the statement kept; written as SpawnWaypointNum('1.0 2.0 3.0', 2, " +
+         (renumbered ? "0" : "1") + ", 0); // two\n" + name + ":4: note: fixed: comment line kept\n" + name +
+         ":5: note: fixed: tab inside the vector; written as SpawnWaypointNum('4.0 5.0 6.0', 1, " +
+         (renumbered ? "0" : "4") + ", 0);\n";
 }
 
 // A line --fix cannot read whole: kept as written, with its warning.
@@ -56,7 +56,7 @@ TEST(FixRun, WithTheOtherOptions) {
        {"--fix", "w.qc", "1"},
        nullptr,
        head({"--fix", "w.qc", "1"}) + "\nWaypoints will be renumbered in increments of 1.\n" + counts(2, "w.out"),
-       notes("w.qc"),
+       notes("w.qc", true),
        0,
        {{"w.out", fixableout(1)}}},
       {"-q and -o", {"-q", "--fix", "-o", "t.qc", "w.qc"}, nullptr, "", notes("w.qc"), 0, {{"t.qc", fixableout(0)}}},

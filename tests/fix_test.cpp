@@ -95,9 +95,10 @@ const Row kRows[] = {
      "warning: text after the statement: 'foo();'; kept as written"},
     {"code before it", "\tif (a) SpawnWaypointNum('1 2 3', 1, 2, 0);", "\tif (a) SpawnWaypointNum('1 2 3', 1, 2, 0);\n",
      "warning: text before the statement; kept as written"},
-    {"a block comment left open after it", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* more",
-     "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* more\n",
-     "warning: text after the statement: '/* more'; kept as written"},
+    // A comment left open would hold the trailer too: the line is dropped.
+    {"a block comment left open after it", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* more", "",
+     "warning: text after the statement: '/* more'; kept as written\n"
+     "w.qc:2: warning: comment opened here is never closed: it and the lines after it are dropped"},
 };
 
 TEST(Fix, WritesWhatTheAuthorMeantOrKeepsTheLineAsWritten) {

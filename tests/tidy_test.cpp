@@ -23,7 +23,9 @@ const std::string kBanner =
     "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\n";
 
 // The example's one dropped line, as the command line warns of it.
-const std::string kDropped = "e1m3.qc:10: warning: line dropped: // the bridge over the slime\n";
+const std::string kDropped =
+    "e1m3.qc:10: warning: line dropped: // the bridge over the slime\n"
+    "e1m3.qc:13: warning: team 1 number 3 also at line 12\n";
 
 // The example tidied without renumbering: the statements in order, as
 // they stand.

@@ -326,7 +326,9 @@ inline bool memorylimitable() {
 /// A snippet of `n` statements of one team, numbers repeating.
 inline std::string manystatements(int n) {
   std::string s = "pre\n";
-  for (int i = 0; i < n; ++i) s += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 97) + ", 0);\n";
+  for (int i = 0; i < n; ++i) {
+    s += "\t\tSpawnWaypointNum('1 2 3', " + std::to_string(1 + i / 97) + ", " + std::to_string(i % 97) + ", 0);\n";
+  }
   return s;
 }
 

@@ -38,12 +38,12 @@ for ends in dos unix; do
   fi
 done
 # The warnings of --check in vim's quickfix list: the example's comment
-# between statements, on line 10.
+# between statements, on line 10, and its twin statement, on line 13.
 cp "$src/examples/e1m3.qc" "$work/e1m3.qc"
 (cd "$work" && PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c 'set makeprg=traksort\ --check\ %' \
   -c 'silent make' -c 'call writefile(map(getqflist(), "v:val.lnum . \" \" . v:val.valid"), "qf.txt")' -c 'q!' e1m3.qc > /dev/null)
-if [ "$(cat "$work/qf.txt")" != "10 1" ]; then
-  echo "vimfilter: the quickfix list after :make is not the one warning on line 10:"
+if [ "$(cat "$work/qf.txt")" != "$(printf '10 1\n13 1')" ]; then
+  echo "vimfilter: the quickfix list after :make is not the warnings on lines 10 and 13:"
   cat "$work/qf.txt"
   exit 1
 fi

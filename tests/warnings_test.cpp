@@ -140,8 +140,8 @@ TEST(Warnings, DroppedLines) {
   // closing lines the trailer stands for are no loss.
   EXPECT_EQ(checkwarnings("// heading\n/* open\nstill open */\n" + s + "\n  \t\n\t\treturn TRUE;\n\t}\n};\n"), "");
   EXPECT_EQ(checkwarnings(s + "\t\t// the ledge\n" + s + "\tif (mapname == \"e1m4\")\n\t{\n"),
-            warning(2, "line dropped: // the ledge") + warning(4, "line dropped: if (mapname == \"e1m4\")") +
-                warning(5, "line dropped: {"));
+            warning(2, "line dropped: // the ledge") + warning(3, "team 1 number 2 also at line 1") +
+                warning(4, "line dropped: if (mapname == \"e1m4\")") + warning(5, "line dropped: {"));
   // A block comment is followed across lines: the statement inside it is
   // a live statement in the output.
   EXPECT_EQ(checkwarnings(s + "/*\n" + s + "*/\n"),
@@ -149,7 +149,7 @@ TEST(Warnings, DroppedLines) {
                 warning(3,
                         "statement in a comment is written as a live statement; written as "
                         "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);") +
-                warning(4, "line dropped: */"));
+                warning(3, "team 1 number 2 also at line 1") + warning(4, "line dropped: */"));
   // A statement that a piece boundary splits is no statement.
   EXPECT_EQ(checkwarnings(s + "//" + std::string(69, '-') + "SpawnWaypointNum('1 2 3', 1, 2, 0);\n"),
             warning(2, "statement split at column 79 is dropped"));
@@ -157,16 +157,19 @@ TEST(Warnings, DroppedLines) {
   EXPECT_EQ(checkwarnings(s + "\r\n\x01odd\r\n"), warning(3, "line dropped: \\x01odd"));
 }
 
-TEST(Warnings, TheBundledExampleHasOne) {
+TEST(Warnings, TheBundledExampleHasTwo) {
   TempDir dir;
   fs::copy_file(fs::path(EXAMPLES_DIR) / "e1m3.qc", dir / "e1m3.qc");
   Outcome o = runtool(dir.path, {"e1m3.qc", "1"});
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.errors, "e1m3.qc:10: warning: line dropped: // the bridge over the slime\n");
-  // The tool's own output, read again, gets none.
+  EXPECT_EQ(o.errors,
+            "e1m3.qc:10: warning: line dropped: // the bridge over the slime\n"
+            "e1m3.qc:13: warning: team 1 number 3 also at line 12\n");
+  // The tool's own output, read again, gets none but the twin's, which it
+  // still holds, renumbered.
   o = runtool(dir.path, {"--check", "e1m3.out"});
-  EXPECT_EQ(o.errors, "");
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors, "e1m3.out:11: warning: team 1 number 1 also at line 10\n");
+  EXPECT_EQ(o.status, 1);
 }
 
 TEST(Warnings, CommandLine) {
@@ -182,6 +185,8 @@ TEST(Warnings, CommandLine) {
 // input, every statement, the waypoints of another map, or any statement.
 TEST(Warnings, WhatNoLineShows) {
   const std::string s = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  const std::string s2 = "\t\tSpawnWaypointNum('4 5 6', 1, 3, 0);\n";
+  const std::string s3 = "\t\tSpawnWaypointNum('7 8 9', 1, 4, 0);\n";
   const std::string open =
       "comment opened here is still open at the first statement: every statement is written inside it";
   struct Case {
@@ -196,12 +201,12 @@ TEST(Warnings, WhatNoLineShows) {
        warning(2, "line dropped: ab") +
            warning(2, "input ends at a Ctrl-Z (end-of-file mark); 1 byte after it is not read")},
       {"Ctrl-Z padding and white space after the end mark", s + "\x1a\x1a\x1a\r\n \t", ""},
-      {"a comment of the preamble still open", "/* old:\n" + s + "*/\n" + s,
+      {"a comment of the preamble still open", "/* old:\n" + s + "*/\n" + s2,
        warning(1, open) + warning(3, "line dropped: */")},
-      {"a string with an escaped quote opens no comment", "bprint(\"say \\\"/*\\\"\\n\");\n" + s + s, ""},
+      {"a string with an escaped quote opens no comment", "bprint(\"say \\\"/*\\\"\\n\");\n" + s + s2, ""},
       {"a comment after a string is one", "bprint(\"\\\"\"); /* old waypoints:\n" + s + "*/\n",
        warning(1, open) + warning(3, "line dropped: */")},
-      {"statements after dropped code", s + "}\nvoid() other =\n{\n" + s + s,
+      {"statements after dropped code", s + "}\nvoid() other =\n{\n" + s2 + s3,
        warning(3, "line dropped: void() other =") + warning(4, "line dropped: {") +
            warning(5, "statement after dropped code: its waypoints are merged with those before it")},
       {"closing lines written otherwise", s + "\t\treturn (TRUE);\n\treturn TRUE ;\n\t} ;\n} ;\n", ""},
@@ -221,6 +226,7 @@ TEST(Warnings, AtTheEdgesOfTheCarefulReading) {
   const std::string s = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
   const std::string written = "; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);";
   const std::string blanks(70000, ' ');
+  const std::string s2 = "\t\tSpawnWaypointNum('4 5 6', 1, 3, 0);\n";
   // 79 characters: the statement fills the first piece exactly.
   const std::string full = "\t\tSpawnWaypointNum('1 2 3', 1, 2, CAMP_AND_DUCK_AND_JUMP_AND_MORE_TEXT_HERE_X);";
   struct Case {
@@ -229,8 +235,8 @@ TEST(Warnings, AtTheEdgesOfTheCarefulReading) {
     std::string errors;
   };
   const Case cases[] = {
-      {"a comment opener in quotes opens no comment", "x = '/*';\n" + s + s, ""},
-      {"a block comment closed and opened again", s + "/* a *//* b\n" + s + "*/\n",
+      {"a comment opener in quotes opens no comment", "x = '/*';\n" + s + s2, ""},
+      {"a block comment closed and opened again", s2 + "/* a *//* b\n" + s + "*/\n",
        warning(2, "line dropped: /* a *//* b") +
            warning(3, "statement in a comment is written as a live statement" + written) +
            warning(4, "line dropped: */")},
@@ -256,6 +262,23 @@ TEST(Warnings, AtTheEdgesOfTheCarefulReading) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(checkwarnings(c.input), c.errors);
   }
+}
+
+// Twins, which renumbering gives one number, and statements shown as the
+// output holds them.
+TEST(Warnings, TwinsAndTheNumbersWritten) {
+  const std::string input =
+      "\t\tSpawnWaypointNum('1 2 3', 1, 5, 0);\n"
+      "\t\tSpawnWaypointNum('4 5 6', 1, 9, 0);\n"
+      "\t\tSpawnWaypointNum('7\t8\t9', 1, 7, 0);\n"
+      "\t\tSpawnWaypointNum('9 9 9', 1, 5, 0);\n"
+      "\t\tSpawnWaypointNum('8 8 8', 1, 5, 0);\n";
+  const std::string twins = warning(4, "team 1 number 5 also at line 1") + warning(5, "team 1 number 5 also at line 1");
+  EXPECT_EQ(checkwarnings(input),
+            warning(3, "tab inside the vector; written as SpawnWaypointNum('7.0 1.0 7.0', 0, 0, );") + twins);
+  // Renumbered, the statement is shown with the number it is written with.
+  EXPECT_EQ(checkwarnings("\t\tSpawnWaypointNum('1 2 3', 1, 5, 0);\n\t\tSpawnWaypointNum('4 5 6', 1, 7,\t0 ;\n", {"2"}),
+            warning(2, "no closing parenthesis; written as SpawnWaypointNum('4.0 5.0 6.0', 1, 2, \\t0);"));
 }
 
 TEST(Warnings, AfterAHundredOneLineTellsHowManyMore) {
