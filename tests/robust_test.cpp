@@ -140,12 +140,17 @@ TEST(Robust, TheConsoleClosedOrShared) {
        head({"in.qc"}) + "in.qc:2" + kWarning + counts(1, "in.out"),
        "",
        kTidy},
+      // Standard input read, so that the first file the run opens is the
+      // output: on standard error's descriptor, were it left closed.
       {"standard error closed alone: no warning in the output",
-       {"in.qc"},
+       {"-o", "in.out", "-"},
        kWarned,
-       [](RunSetup& s) { s.closestderr = true; },
+       [](RunSetup& s) {
+         s.closestderr = true;
+         s.stdinfile = "in.qc";
+       },
        0,
-       ran,
+       head({"-o", "in.out", "-"}) + counts(1, "in.out"),
        "",
        kTidy},
       {"standard error closed, the report onto the null device",
@@ -290,6 +295,7 @@ TEST(Robust, SignalsIgnoredFromTheStartStayIgnored) {
   // As under nohup: a hang-up (or an interrupt, as a background job gets
   // them ignored) while the temporary file exists does not end the run.
   if (!nativerun()) GTEST_SKIP() << "signals need a native run";
+  signal(SIGPIPE, SIG_IGN);  // a run that ended fails the write here, not the test
   for (int sig : {SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
@@ -621,6 +627,16 @@ TEST(Robust, TheOutput) {
        kTidy,
        "",
        [](const TempDir& d) { EXPECT_EQ(listing(d.path), (std::vector<std::string>{"in.qc"})); }},
+      {"/dev/stderr onto a pipe: written directly",
+       posixrun,
+       "",
+       {"-o", "/dev/stderr", "in.qc"},
+       [](const TempDir&) {},
+       nullptr,
+       0,
+       counts(1, "/dev/stderr"),
+       kTidy,
+       [](const TempDir& d) { EXPECT_EQ(listing(d.path), (std::vector<std::string>{"in.qc"})); }},
       {"/dev/stdout onto a file: that file written, not replaced",
        nativerun,
        "",
@@ -737,8 +753,28 @@ TEST(Robust, AFifoWithAReaderIsWrittenDirectly) {
   TempDir dir;
   writefile(dir / "in.qc", kSnippet);
   ASSERT_EQ(mkfifo((dir / "in.out").c_str(), 0600), 0);
+  // The reader waits at most 10 seconds for the text, so that a FIFO
+  // replaced by a file fails the test instead of holding it.
   std::string got;
-  std::thread reader([&] { got = readfile(dir / "in.out"); });
+  const int fifo = open((dir / "in.out").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  std::thread reader([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p = {fifo, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(fifo, buf, sizeof buf);
+      if (n > 0) {
+        got.append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0 && !got.empty()) {
+        break;  // the writer closed it
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    close(fifo);
+  });
   Outcome o = runtool(dir.path, {"in.qc"});
   reader.join();
   EXPECT_EQ(o.status, 0);
