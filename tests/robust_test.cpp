@@ -834,7 +834,8 @@ TEST(Robust, NamesWithControlCharactersAreEscaped) {
     std::string input;  // made when the file should exist
     std::vector<std::string> args;
     std::string console;  // after the echo
-    std::string errors;
+    std::string errors;   // standard error, or how it begins with `begins`
+    bool begins = false;
   };
   const std::string nl = "ways\nx.qc";
   const std::string esc = "w\x1b[31m.qc";
@@ -854,6 +855,12 @@ TEST(Robust, NamesWithControlCharactersAreEscaped) {
        {"in.qc", "\tx\x07"},
        "*",
        "traksort: warning: increment '\\tx\\x07' is not a number; not renumbering\n"},
+      {"an escape sequence in an unknown option",
+       kSnippet,
+       {"-\x1b[2J", "in.qc"},
+       "*",
+       "traksort: unknown option '-\\x1b[2J'\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -864,7 +871,7 @@ TEST(Robust, NamesWithControlCharactersAreEscaped) {
     if (c.console != "*") {
       EXPECT_EQ(o.console, head(c.args) + c.console);
     }
-    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(c.begins ? o.errors.substr(0, c.errors.size()) : o.errors, c.errors);
   }
 }
 
