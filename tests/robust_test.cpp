@@ -374,6 +374,9 @@ void runoutputcases(const std::vector<OutputCase>& cases) {
 }
 
 bool always() { return true; }
+const char* const kPosix = "needs the host's links, modes or devices, which the Windows build under wine does not see";
+const char* const kNative = "needs a native run: a limit, a device or the standard descriptors";
+const char* const kRoot = "needs root (to switch user or set another owner) and a native run";
 bool posixrun() { return !windowsrun(); }
 bool nativeroot() { return nativerun() && asroot(); }
 
@@ -384,7 +387,7 @@ TEST(Robust, TheOutput) {
   const std::vector<OutputCase> cases = {
       {"a chain of two links: the last file replaced, both links stay",
        posixrun,
-       "",
+       kPosix,
        {"-o", "a.out", "in.qc"},
        [](const TempDir& d) {
          writefile(d / "real.qc", "old\n");
@@ -402,7 +405,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a relative link in another folder, read from its folder",
        posixrun,
-       "",
+       kPosix,
        {"-o", "sub/w.out", "in.qc"},
        [](const TempDir& d) {
          fs::create_directory(d / "sub");
@@ -421,7 +424,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a loop of links: refused before the read",
        posixrun,
-       "",
+       kPosix,
        {"-o", "loop.out", "in.qc"},
        [](const TempDir& d) {
          fs::create_symlink("loop2.out", d / "loop.out");
@@ -460,7 +463,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a file name of 255 bytes that exists: replaced, not written in place",
        posixrun,
-       "",
+       kPosix,
        {"-o", longout, "in.qc"},
        [longout](const TempDir& d) {
          writefile(d / longout, kEarlier);
@@ -477,7 +480,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a file name of 255 bytes, a file-size limit: the earlier output stays",
        nativerun,
-       "a limit needs a native run",
+       kNative,
        {"-o", longout, "big.qc"},
        [longout](const TempDir& d) {
          writefile(d / longout, kEarlier);
@@ -498,7 +501,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a new file gets the mode the umask leaves",
        posixrun,
-       "",
+       kPosix,
        {"in.qc"},
        [](const TempDir&) {},
        [](RunSetup& s) { s.inchild = [] { umask(027); }; },
@@ -508,7 +511,7 @@ TEST(Robust, TheOutput) {
        [](const TempDir& d) { EXPECT_EQ(statof(d / "in.out").st_mode & 07777, 0640u); }},
       {"setgid and sticky bits kept",
        posixrun,
-       "",
+       kPosix,
        {"in.qc"},
        [](const TempDir& d) {
          writefile(d / "in.out", kEarlier);
@@ -524,7 +527,7 @@ TEST(Robust, TheOutput) {
        }},
       {"as root, another user's set-user-ID file keeps its owner, group and mode",
        nativeroot,
-       "needs root",
+       kRoot,
        {"in.qc"},
        [](const TempDir& d) {
          writefile(d / "in.out", kEarlier);
@@ -544,7 +547,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a group that cannot be kept: no set-ID bits",
        nativeroot,
-       "needs root to switch user",
+       kRoot,
        {"-o", "w/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path w = reachable(d, "w", 0777);
@@ -565,7 +568,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a read-only output of the user's own, not root: refused",
        nativeroot,
-       "needs root to switch user",
+       kRoot,
        {"-o", "w/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path w = reachable(d, "w", 0777);
@@ -581,7 +584,7 @@ TEST(Robust, TheOutput) {
        [](const TempDir& d) { EXPECT_EQ(readfile(d / "w" / "in.out"), kEarlier); }},
       {"a sticky folder and another user's file: written in place",
        nativeroot,
-       "needs root to switch user",
+       kRoot,
        {"-o", "t/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path t = reachable(d, "t", 01777);
@@ -601,7 +604,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a folder in which the user may not create a file: written in place",
        nativeroot,
-       "needs root to switch user",
+       kRoot,
        {"-o", "r/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path r = reachable(d, "r", 0755);
@@ -619,7 +622,7 @@ TEST(Robust, TheOutput) {
        }},
       {"/dev/stdout onto a pipe: the output on standard output",
        posixrun,
-       "",
+       kPosix,
        {"-o", "/dev/stdout", "in.qc"},
        [](const TempDir&) {},
        [](RunSetup& s) { s.outputonstdout = true; },
@@ -629,7 +632,7 @@ TEST(Robust, TheOutput) {
        [](const TempDir& d) { EXPECT_EQ(listing(d.path), (std::vector<std::string>{"in.qc"})); }},
       {"/dev/stderr onto a pipe: written directly",
        posixrun,
-       "",
+       kPosix,
        {"-o", "/dev/stderr", "in.qc"},
        [](const TempDir&) {},
        nullptr,
@@ -639,7 +642,7 @@ TEST(Robust, TheOutput) {
        [](const TempDir& d) { EXPECT_EQ(listing(d.path), (std::vector<std::string>{"in.qc"})); }},
       {"/dev/stdout onto a file: that file written, not replaced",
        nativerun,
-       "",
+       kNative,
        {"-o", "/dev/stdout", "in.qc"},
        [](const TempDir& d) {
          writefile(d / "f", "");
