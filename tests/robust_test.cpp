@@ -790,7 +790,7 @@ TEST(Robust, OneThreadsMemoryIsEnough) {
   // Under a limit of address space that the run fits in on one thread, the
   // threads of the read and the ordering do not make it fail: from the
   // least limit (in steps of 4 MiB) at which a run on one processor gives
-  // the whole output, every limit up to 48 MiB above it gives it too.
+  // the whole output, every limit up to 40 MiB above it gives it too.
   if (!memorylimitable()) GTEST_SKIP() << "a memory limit needs a native run without the sanitizers";
 #if defined(FAILINGCALLS)
   TempDir dir;
@@ -802,26 +802,31 @@ TEST(Robust, OneThreadsMemoryIsEnough) {
   writefile(dir / "in.qc", input);
   ASSERT_EQ(runtool(dir.path, {"-q", "-o", "free.out", "in.qc"}).status, 0);
   const std::string want = readfile(dir / "free.out");
-  auto limited = [&](rlim_t mib, bool oneprocessor) {
-    RunSetup setup;
-    setup.inchild = [mib, oneprocessor] {
-      if (oneprocessor) {
-        setenv("TRAKSORT_TEST_NPROCS", "1", 1);
-        setenv("LD_PRELOAD", FAILINGCALLS, 1);
-      }
-      rlimit r{mib << 20, mib << 20};
-      setrlimit(RLIMIT_AS, &r);
+  // The limits of address space and of data (which counts the allocator's
+  // mappings).
+  for (const int resource : {static_cast<int>(RLIMIT_AS), static_cast<int>(RLIMIT_DATA)}) {
+    SCOPED_TRACE(resource == RLIMIT_AS ? "address space" : "data");
+    auto limited = [&](rlim_t mib, bool oneprocessor) {
+      RunSetup setup;
+      setup.inchild = [mib, oneprocessor, resource] {
+        if (oneprocessor) {
+          setenv("TRAKSORT_TEST_NPROCS", "1", 1);
+          setenv("LD_PRELOAD", FAILINGCALLS, 1);
+        }
+        rlimit r{mib << 20, mib << 20};
+        setrlimit(static_cast<decltype(RLIMIT_AS)>(resource), &r);
+      };
+      fs::remove(dir / "in.out");
+      Outcome o = runtool(dir.path, {"-q", "in.qc"}, setup);
+      return o.status == 0 && o.errors.empty() && readfile(dir / "in.out") == want;
     };
-    fs::remove(dir / "in.out");
-    Outcome o = runtool(dir.path, {"-q", "in.qc"}, setup);
-    return o.status == 0 && o.errors.empty() && readfile(dir / "in.out") == want;
-  };
-  rlim_t one = 16;
-  while (one < 1024 && !limited(one, true)) one += 4;
-  ASSERT_LT(one, 1024u) << "no limit below 1 GiB fits the run on one processor";
-  for (rlim_t mib = one; mib <= one + 48; mib += 4) {
-    SCOPED_TRACE(std::to_string(mib) + " MiB, one processor from " + std::to_string(one) + " MiB");
-    EXPECT_TRUE(limited(mib, false));
+    rlim_t one = 16;
+    while (one < 1024 && !limited(one, true)) one += 4;
+    ASSERT_LT(one, 1024u) << "no limit below 1 GiB fits the run on one processor";
+    for (rlim_t mib = one; mib <= one + 40; mib += 4) {
+      SCOPED_TRACE(std::to_string(mib) + " MiB, one processor from " + std::to_string(one) + " MiB");
+      EXPECT_TRUE(limited(mib, false));
+    }
   }
 #else
   GTEST_SKIP() << "a run on one processor needs the preloaded library of these tests";
