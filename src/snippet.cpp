@@ -146,21 +146,22 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
       split.threads, window, [&](std::size_t b) { return b == 0 || fill(b); }, work, drain);
 }
 
-}  // namespace
-
-namespace {
-
-// Under a limit of address space, what a thread reserves counts against it:
-// with glibc, an allocator arena of its own (64 MiB of address space) and a
-// stack as large as the main thread's (8 MiB, commonly). The workers of the
-// read and of the ordering need neither, so that with a limit the threads
-// share the one arena and get stacks of 1 MiB: a run that fits on one thread
-// fits on them.
+// Under a limit of address space (or of data, which counts the allocator's
+// mappings too), what threads take counts against it: with glibc, an
+// allocator arena each (64 MiB of address space reserved), a stack as large
+// as the main thread's (8 MiB, commonly), and the read's chunks in flight.
+// So that a run that fits on one thread never fails for its threads, under
+// such a limit the read stays on this thread, and the ordering's threads
+// share the one arena and get stacks of 1 MiB. Returns whether there is such
+// a limit.
 bool fitreserves() {
 #if defined(__GLIBC__) && defined(M_ARENA_MAX)
   static const bool limited = [] {
-    rlimit r{};
-    if (getrlimit(RLIMIT_AS, &r) != 0 || r.rlim_cur == RLIM_INFINITY) return false;
+    auto limit = [](auto resource) {
+      rlimit r{};
+      return getrlimit(resource, &r) == 0 && r.rlim_cur != RLIM_INFINITY;
+    };
+    if (!limit(RLIMIT_AS) && !limit(RLIMIT_DATA)) return false;
     mallopt(M_ARENA_MAX, 1);
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) == 0) {

@@ -243,7 +243,7 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
   }
   if (!opt.error.empty()) {
     syncconsole(con);
-    tell(con, "traksort: %s\n", opt.error.c_str());
+    tell(con, "traksort: %s\n", escaped(opt.error).c_str());
     usage(con);
     return 1;
   }

@@ -20,13 +20,17 @@ TEST(Failure, InputCannotBeOpened) {
   TempDir dir;
   fs::create_directory(dir / "folder.d");
   fs::create_symlink("nowhere.txt", dir / "dangling.txt");
-  for (const char* name : {"missing.txt", "folder.d", "dangling.txt"}) {
+  // The fixed message, then the reason on standard error.
+  for (auto [name, reason] :
+       {std::pair{"missing.txt", "No such file or directory"}, std::pair{"folder.d", "Is a directory"},
+        std::pair{"dangling.txt", "No such file or directory"}}) {
     SCOPED_TRACE(name);
     std::vector<std::string> before = listing(dir.path);
     Outcome o = runtool(dir.path, {name});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, head({name}) + "Unable to open input file " + name + ".\n\n")
         << "standard error: " << o.errors;
+    EXPECT_EQ(o.errors, anyreason("traksort: " + std::string(name) + ": " + reason + "\n"));
     EXPECT_EQ(listing(dir.path), before);  // no output created
   }
 }
@@ -77,12 +81,14 @@ TEST(Failure, OutputCannotBeOpened) {
   fs::create_directory(dir / "ways.out");
   writefile(dir / "w.txt", kSnippet);
   fs::create_symlink("no/such/folder/w.out", dir / "w.out");
-  for (auto [in, out] : {std::pair{"ways.txt", "ways.out"}, std::pair{"w.txt", "w.out"}}) {
+  for (auto [in, out, reason] : {std::tuple{"ways.txt", "ways.out", "Is a directory"},
+                                 std::tuple{"w.txt", "w.out", "No such file or directory"}}) {
     SCOPED_TRACE(in);
     if (windowsrun() && std::string(in) == "w.txt") continue;
     Outcome o = runtool(dir.path, {in});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, head({in}) + "Unable to open output file " + out + ".\n\n") << "standard error: " << o.errors;
+    EXPECT_EQ(o.errors, anyreason("traksort: " + std::string(out) + ": " + reason + "\n"));
     EXPECT_EQ(readfile(dir / in), kSnippet);
   }
   EXPECT_TRUE(fs::is_directory(dir / "ways.out"));
@@ -102,6 +108,7 @@ TEST(Failure, OutputFolderMissing) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, head({"links/ways.txt"}) + "Unable to open output file links/ways.out.\n\n")
       << "standard error: " << o.errors;
+  EXPECT_EQ(o.errors, "traksort: links/ways.out: No such file or directory\n");
   EXPECT_FALSE(fs::exists(dir / "links" / "gone"));
   EXPECT_EQ(readfile(dir / "ways.txt"), kSnippet);
 }
@@ -124,6 +131,7 @@ TEST(Failure, AFullDiskFailsTheRun) {
     std::string n = input == kSnippet ? "1" : "5001";
     EXPECT_EQ(o.console, head({"ways.txt"}) + "\n" + n + " waypoints read.  Sorting...\n" +
                              "Unable to write output file ways.out.\n\n");
+    EXPECT_EQ(o.errors, "traksort: ways.out: No space left on device\n");
     EXPECT_EQ(readfile(dir / "ways.txt"), input);
     // A device is written in place, and the link to it stays.
     EXPECT_TRUE(fs::is_symlink(dir / "ways.out"));
@@ -138,6 +146,7 @@ TEST(Failure, AReadErrorFailsTheRun) {
   Outcome o = runtool(dir.path, {"mem.txt"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, head({"mem.txt"}) + "Unable to read input file mem.txt.\n\n") << "standard error: " << o.errors;
+  EXPECT_EQ(o.errors, anyreason("traksort: mem.txt: Input/output error\n"));
   EXPECT_FALSE(fs::exists(dir / "mem.out"));
 }
 
@@ -149,17 +158,20 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
     std::string input;              // in.qc, unless it is a link made below
     std::function<void()> inchild;  // a limit for the run
     std::string message;            // the console after the echo
+    std::string errors;             // standard error: the reason
     bool (*can)();                  // whether the case can run here
   };
   const std::string earlier = "an earlier, good output\r\n";
   const Case cases[] = {
-      {"a read error", "", nullptr, "Unable to read input file in.qc.\n\n", [] { return true; }},
+      {"a read error", "", nullptr, "Unable to read input file in.qc.\n\n", "traksort: in.qc: Input/output error\n",
+       [] { return true; }},
       {"a file-size limit", manystatements(2000),
        [] {
          rlimit r{4096, 4096};
          setrlimit(RLIMIT_FSIZE, &r);
        },
-       "\n2000 waypoints read.  Sorting...\nUnable to write output file in.out.\n\n", nativerun},
+       "\n2000 waypoints read.  Sorting...\nUnable to write output file in.out.\n\n",
+       "traksort: in.out: File too large\n", nativerun},
       // So many statements that neither the room reserved from the input's
       // size nor the table grown to hold them fits: the run fails while
       // reading.
@@ -168,7 +180,7 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
          rlimit r{24u << 20, 24u << 20};
          setrlimit(RLIMIT_AS, &r);
        },
-       "Unable to allocated ", memorylimitable},
+       "Unable to allocated ", "", memorylimitable},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -195,8 +207,40 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
       message = message.substr(0, 20);
     }
     EXPECT_EQ(message, c.message);
+    EXPECT_EQ(o.errors, anyreason(c.errors));
     EXPECT_EQ(readfile(dir / "in.out"), earlier);
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
+  }
+}
+
+TEST(Failure, ACheckInTroubleExits2) {
+  // A check tells a broken run (status 2) from warnings (status 1).
+  struct Case {
+    const char* name;
+    const char* arg;
+    int status;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"clean", "ways.txt", 0, ""},
+      {"a warning", "warned.txt", 1,
+       "warned.txt:2: warning: text after the statement is dropped: 'x'; written as "
+       "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n"},
+      {"no such file", "missing.txt", 2,
+       "Unable to open input file missing.txt.\n\ntraksort: missing.txt: No such file or directory\n"},
+      {"a read error", "mem.txt", 2, "Unable to read input file mem.txt.\n\ntraksort: mem.txt: Input/output error\n"},
+  };
+  TempDir dir;
+  writefile(dir / "ways.txt", kSnippet);
+  writefile(dir / "warned.txt", "pre\n\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); x\n");
+  fs::create_symlink("/proc/self/mem", dir / "mem.txt");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (windowsrun() && std::string(c.arg) == "mem.txt") continue;
+    Outcome o = runtool(dir.path, {"--check", c.arg});
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors, anyreason(c.errors));
   }
 }
 

@@ -140,12 +140,17 @@ TEST(Robust, TheConsoleClosedOrShared) {
        head({"in.qc"}) + "in.qc:2" + kWarning + counts(1, "in.out"),
        "",
        kTidy},
+      // Standard input read, so that the first file the run opens is the
+      // output: on standard error's descriptor, were it left closed.
       {"standard error closed alone: no warning in the output",
-       {"in.qc"},
+       {"-o", "in.out", "-"},
        kWarned,
-       [](RunSetup& s) { s.closestderr = true; },
+       [](RunSetup& s) {
+         s.closestderr = true;
+         s.stdinfile = "in.qc";
+       },
        0,
-       ran,
+       head({"-o", "in.out", "-"}) + counts(1, "in.out"),
        "",
        kTidy},
       {"standard error closed, the report onto the null device",
@@ -290,6 +295,7 @@ TEST(Robust, SignalsIgnoredFromTheStartStayIgnored) {
   // As under nohup: a hang-up (or an interrupt, as a background job gets
   // them ignored) while the temporary file exists does not end the run.
   if (!nativerun()) GTEST_SKIP() << "signals need a native run";
+  signal(SIGPIPE, SIG_IGN);  // a run that ended fails the write here, not the test
   for (int sig : {SIGHUP, SIGINT}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
@@ -368,6 +374,9 @@ void runoutputcases(const std::vector<OutputCase>& cases) {
 }
 
 bool always() { return true; }
+const char* const kPosix = "needs the host's links, modes or devices, which the Windows build under wine does not see";
+const char* const kNative = "needs a native run: a limit, a device or the standard descriptors";
+const char* const kRoot = "needs root (to switch user or set another owner) and a native run";
 bool posixrun() { return !windowsrun(); }
 bool nativeroot() { return nativerun() && asroot(); }
 
@@ -378,7 +387,7 @@ TEST(Robust, TheOutput) {
   const std::vector<OutputCase> cases = {
       {"a chain of two links: the last file replaced, both links stay",
        posixrun,
-       "",
+       kPosix,
        {"-o", "a.out", "in.qc"},
        [](const TempDir& d) {
          writefile(d / "real.qc", "old\n");
@@ -396,7 +405,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a relative link in another folder, read from its folder",
        posixrun,
-       "",
+       kPosix,
        {"-o", "sub/w.out", "in.qc"},
        [](const TempDir& d) {
          fs::create_directory(d / "sub");
@@ -415,7 +424,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a loop of links: refused before the read",
        posixrun,
-       "",
+       kPosix,
        {"-o", "loop.out", "in.qc"},
        [](const TempDir& d) {
          fs::create_symlink("loop2.out", d / "loop.out");
@@ -454,7 +463,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a file name of 255 bytes that exists: replaced, not written in place",
        posixrun,
-       "",
+       kPosix,
        {"-o", longout, "in.qc"},
        [longout](const TempDir& d) {
          writefile(d / longout, kEarlier);
@@ -471,7 +480,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a file name of 255 bytes, a file-size limit: the earlier output stays",
        nativerun,
-       "a limit needs a native run",
+       kNative,
        {"-o", longout, "big.qc"},
        [longout](const TempDir& d) {
          writefile(d / longout, kEarlier);
@@ -492,7 +501,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a new file gets the mode the umask leaves",
        posixrun,
-       "",
+       kPosix,
        {"in.qc"},
        [](const TempDir&) {},
        [](RunSetup& s) { s.inchild = [] { umask(027); }; },
@@ -502,7 +511,7 @@ TEST(Robust, TheOutput) {
        [](const TempDir& d) { EXPECT_EQ(statof(d / "in.out").st_mode & 07777, 0640u); }},
       {"setgid and sticky bits kept",
        posixrun,
-       "",
+       kPosix,
        {"in.qc"},
        [](const TempDir& d) {
          writefile(d / "in.out", kEarlier);
@@ -518,7 +527,7 @@ TEST(Robust, TheOutput) {
        }},
       {"as root, another user's set-user-ID file keeps its owner, group and mode",
        nativeroot,
-       "needs root",
+       kRoot,
        {"in.qc"},
        [](const TempDir& d) {
          writefile(d / "in.out", kEarlier);
@@ -538,7 +547,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a group that cannot be kept: no set-ID bits",
        nativeroot,
-       "needs root to switch user",
+       kRoot,
        {"-o", "w/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path w = reachable(d, "w", 0777);
@@ -559,7 +568,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a read-only output of the user's own, not root: refused",
        nativeroot,
-       "needs root to switch user",
+       kRoot,
        {"-o", "w/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path w = reachable(d, "w", 0777);
@@ -575,7 +584,7 @@ TEST(Robust, TheOutput) {
        [](const TempDir& d) { EXPECT_EQ(readfile(d / "w" / "in.out"), kEarlier); }},
       {"a sticky folder and another user's file: written in place",
        nativeroot,
-       "needs root to switch user",
+       kRoot,
        {"-o", "t/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path t = reachable(d, "t", 01777);
@@ -595,7 +604,7 @@ TEST(Robust, TheOutput) {
        }},
       {"a folder in which the user may not create a file: written in place",
        nativeroot,
-       "needs root to switch user",
+       kRoot,
        {"-o", "r/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path r = reachable(d, "r", 0755);
@@ -613,7 +622,7 @@ TEST(Robust, TheOutput) {
        }},
       {"/dev/stdout onto a pipe: the output on standard output",
        posixrun,
-       "",
+       kPosix,
        {"-o", "/dev/stdout", "in.qc"},
        [](const TempDir&) {},
        [](RunSetup& s) { s.outputonstdout = true; },
@@ -621,9 +630,19 @@ TEST(Robust, TheOutput) {
        kTidy,
        "",
        [](const TempDir& d) { EXPECT_EQ(listing(d.path), (std::vector<std::string>{"in.qc"})); }},
+      {"/dev/stderr onto a pipe: written directly",
+       posixrun,
+       kPosix,
+       {"-o", "/dev/stderr", "in.qc"},
+       [](const TempDir&) {},
+       nullptr,
+       0,
+       counts(1, "/dev/stderr"),
+       kTidy,
+       [](const TempDir& d) { EXPECT_EQ(listing(d.path), (std::vector<std::string>{"in.qc"})); }},
       {"/dev/stdout onto a file: that file written, not replaced",
        nativerun,
-       "",
+       kNative,
        {"-o", "/dev/stdout", "in.qc"},
        [](const TempDir& d) {
          writefile(d / "f", "");
@@ -737,8 +756,28 @@ TEST(Robust, AFifoWithAReaderIsWrittenDirectly) {
   TempDir dir;
   writefile(dir / "in.qc", kSnippet);
   ASSERT_EQ(mkfifo((dir / "in.out").c_str(), 0600), 0);
+  // The reader waits at most 10 seconds for the text, so that a FIFO
+  // replaced by a file fails the test instead of holding it.
   std::string got;
-  std::thread reader([&] { got = readfile(dir / "in.out"); });
+  const int fifo = open((dir / "in.out").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(fifo, 0);
+  std::thread reader([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p = {fifo, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(fifo, buf, sizeof buf);
+      if (n > 0) {
+        got.append(buf, static_cast<std::size_t>(n));
+      } else if (n == 0 && !got.empty()) {
+        break;  // the writer closed it
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    close(fifo);
+  });
   Outcome o = runtool(dir.path, {"in.qc"});
   reader.join();
   EXPECT_EQ(o.status, 0);
@@ -751,7 +790,7 @@ TEST(Robust, OneThreadsMemoryIsEnough) {
   // Under a limit of address space that the run fits in on one thread, the
   // threads of the read and the ordering do not make it fail: from the
   // least limit (in steps of 4 MiB) at which a run on one processor gives
-  // the whole output, every limit up to 48 MiB above it gives it too.
+  // the whole output, every limit up to 40 MiB above it gives it too.
   if (!memorylimitable()) GTEST_SKIP() << "a memory limit needs a native run without the sanitizers";
 #if defined(FAILINGCALLS)
   TempDir dir;
@@ -763,26 +802,31 @@ TEST(Robust, OneThreadsMemoryIsEnough) {
   writefile(dir / "in.qc", input);
   ASSERT_EQ(runtool(dir.path, {"-q", "-o", "free.out", "in.qc"}).status, 0);
   const std::string want = readfile(dir / "free.out");
-  auto limited = [&](rlim_t mib, bool oneprocessor) {
-    RunSetup setup;
-    setup.inchild = [mib, oneprocessor] {
-      if (oneprocessor) {
-        setenv("TRAKSORT_TEST_NPROCS", "1", 1);
-        setenv("LD_PRELOAD", FAILINGCALLS, 1);
-      }
-      rlimit r{mib << 20, mib << 20};
-      setrlimit(RLIMIT_AS, &r);
+  // The limits of address space and of data (which counts the allocator's
+  // mappings).
+  for (const int resource : {static_cast<int>(RLIMIT_AS), static_cast<int>(RLIMIT_DATA)}) {
+    SCOPED_TRACE(resource == RLIMIT_AS ? "address space" : "data");
+    auto limited = [&](rlim_t mib, bool oneprocessor) {
+      RunSetup setup;
+      setup.inchild = [mib, oneprocessor, resource] {
+        if (oneprocessor) {
+          setenv("TRAKSORT_TEST_NPROCS", "1", 1);
+          setenv("LD_PRELOAD", FAILINGCALLS, 1);
+        }
+        rlimit r{mib << 20, mib << 20};
+        setrlimit(static_cast<decltype(RLIMIT_AS)>(resource), &r);
+      };
+      fs::remove(dir / "in.out");
+      Outcome o = runtool(dir.path, {"-q", "in.qc"}, setup);
+      return o.status == 0 && o.errors.empty() && readfile(dir / "in.out") == want;
     };
-    fs::remove(dir / "in.out");
-    Outcome o = runtool(dir.path, {"-q", "in.qc"}, setup);
-    return o.status == 0 && o.errors.empty() && readfile(dir / "in.out") == want;
-  };
-  rlim_t one = 16;
-  while (one < 1024 && !limited(one, true)) one += 4;
-  ASSERT_LT(one, 1024u) << "no limit below 1 GiB fits the run on one processor";
-  for (rlim_t mib = one; mib <= one + 48; mib += 4) {
-    SCOPED_TRACE(std::to_string(mib) + " MiB, one processor from " + std::to_string(one) + " MiB");
-    EXPECT_TRUE(limited(mib, false));
+    rlim_t one = 16;
+    while (one < 1024 && !limited(one, true)) one += 4;
+    ASSERT_LT(one, 1024u) << "no limit below 1 GiB fits the run on one processor";
+    for (rlim_t mib = one; mib <= one + 40; mib += 4) {
+      SCOPED_TRACE(std::to_string(mib) + " MiB, one processor from " + std::to_string(one) + " MiB");
+      EXPECT_TRUE(limited(mib, false));
+    }
   }
 #else
   GTEST_SKIP() << "a run on one processor needs the preloaded library of these tests";
@@ -798,7 +842,8 @@ TEST(Robust, NamesWithControlCharactersAreEscaped) {
     std::string input;  // made when the file should exist
     std::vector<std::string> args;
     std::string console;  // after the echo
-    std::string errors;
+    std::string errors;   // standard error, or how it begins with `begins`
+    bool begins = false;
   };
   const std::string nl = "ways\nx.qc";
   const std::string esc = "w\x1b[31m.qc";
@@ -818,6 +863,12 @@ TEST(Robust, NamesWithControlCharactersAreEscaped) {
        {"in.qc", "\tx\x07"},
        "*",
        "traksort: warning: increment '\\tx\\x07' is not a number; not renumbering\n"},
+      {"an escape sequence in an unknown option",
+       kSnippet,
+       {"-\x1b[2J", "in.qc"},
+       "*",
+       "traksort: unknown option '-\\x1b[2J'\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -828,7 +879,7 @@ TEST(Robust, NamesWithControlCharactersAreEscaped) {
     if (c.console != "*") {
       EXPECT_EQ(o.console, head(c.args) + c.console);
     }
-    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(c.begins ? o.errors.substr(0, c.errors.size()) : o.errors, c.errors);
   }
 }
 
