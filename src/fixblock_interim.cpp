@@ -33,6 +33,7 @@ std::string tidyblock(std::string_view lines, std::uint64_t /*firstline*/, int n
   std::vector<WP> wp;
   std::vector<std::string> before;  // the comment lines above each statement
   std::string pending;
+  bool incomment = false;  // inside /* */ where the line starts
   while (!lines.empty()) {
     const std::size_t lf = lines.find('\n');
     const std::string_view line = lines.substr(0, lf == std::string_view::npos ? lines.size() : lf + 1);
@@ -40,8 +41,16 @@ std::string tidyblock(std::string_view lines, std::uint64_t /*firstline*/, int n
     std::string_view text = body(line);
     std::size_t lead = 0;
     while (lead < text.size() && isblank(text[lead])) ++lead;
-    if (lead == text.size()) continue;  // a blank line
-    if (text.compare(lead, std::strlen(kMarker), kMarker) == 0) {
+    if (lead == text.size() && !incomment) continue;  // a blank line
+    const bool startedin = incomment;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if (!incomment && text[i] == '/' && text[i + 1] == '/') break;
+      if (text.compare(i, 2, incomment ? "*/" : "/*") == 0) {
+        incomment = !incomment;
+        ++i;
+      }
+    }
+    if (!startedin && text.compare(lead, std::strlen(kMarker), kMarker) == 0) {
       wp.emplace_back();
       parsewayline(text.data(), text.size(), wp.back());
       before.push_back(std::move(pending));
