@@ -39,8 +39,8 @@ TEST(ReadOptions, WordsAsTheyRead) {
       // the help wins over what follows it, the version too
       {{"-h", "--version"}, "help |"},
       {{"--version", "-h"}, "version |"},
-      {{"-q", "-h"}, "quiet help |"},
-      {{"-o", "-", "-h"}, "o[-] help |"},
+      {{"-q", "-h"}, "help quiet |"},
+      {{"-o", "-", "-h"}, "help o[-] |"},
       {{"-h", "--bogus"}, "help |"},
       {{"--help", "-o"}, "help |"},
       // options end at the first other word, "-" alone is a name, "--" ends them
