@@ -1,9 +1,8 @@
 #include "diff.h"
 
-#include <dtl/dtl.hpp>
-
 #include <algorithm>
 #include <cstddef>
+#include <dtl/dtl.hpp>
 #include <unordered_map>
 #include <vector>
 
@@ -53,7 +52,7 @@ std::vector<Op> editscript(const std::vector<std::string_view>& a, std::size_t a
   dtl::Diff<int, std::vector<int>> d(x, y);
   d.compose();
   for (const auto& e : d.getSes().getSequence()) {
-    ops.push_back(e.second.type == dtl::SES_COMMON ? Op::same
+    ops.push_back(e.second.type == dtl::SES_COMMON   ? Op::same
                   : e.second.type == dtl::SES_DELETE ? Op::removed
                                                      : Op::added);
   }

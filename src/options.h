@@ -10,20 +10,20 @@ constexpr char kStandardStream[] = "-";
 
 /// What the command line asks for.
 struct Options {
-  bool help = false;           ///< -h or --help: the usage and the options
-  bool version = false;        ///< --version
-  bool quiet = false;          ///< -q or --quiet: no console report
-  bool check = false;          ///< --check: only the warnings, no file
-  bool fix = false;            ///< --fix: each statement as its author meant it
-  bool inplace = false;        ///< -i or --in-place: whole scripts rewritten where they are
-  std::string suffix;          ///< -iSUFFIX, --in-place=SUFFIX: the earlier file kept as NAME+SUFFIX
-  bool diff = false;           ///< --diff: what -i would change, as a unified diff
-  bool stdinname = false;      ///< --stdin-filename NAME was given
-  std::string stdinfilename;   ///< that NAME, which warnings on standard input use
-  std::string error;           ///< what is wrong with the options, if anything
-  bool unknown = false;        ///< the error is an unknown option
-  bool outname = false;        ///< -o NAME was given
-  std::string output;          ///< that NAME
+  bool help = false;               ///< -h or --help: the usage and the options
+  bool version = false;            ///< --version
+  bool quiet = false;              ///< -q or --quiet: no console report
+  bool check = false;              ///< --check: only the warnings, no file
+  bool fix = false;                ///< --fix: each statement as its author meant it
+  bool inplace = false;            ///< -i or --in-place: whole scripts rewritten where they are
+  std::string suffix;              ///< -iSUFFIX, --in-place=SUFFIX: the earlier file kept as NAME+SUFFIX
+  bool diff = false;               ///< --diff: what -i would change, as a unified diff
+  bool stdinname = false;          ///< --stdin-filename NAME was given
+  std::string stdinfilename;       ///< that NAME, which warnings on standard input use
+  std::string error;               ///< what is wrong with the options, if anything
+  bool unknown = false;            ///< the error is an unknown option
+  bool outname = false;            ///< -o NAME was given
+  std::string output;              ///< that NAME
   std::vector<std::string> words;  ///< every word after the options
 
   // The snippet run: one input name and the words after it.

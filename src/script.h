@@ -16,11 +16,11 @@
 /// One block of a script: its bytes, the number of its first line, the
 /// indent of its first statement line and that line's line end.
 struct Block {
-  std::size_t begin = 0;       ///< the first byte of its first line
-  std::size_t end = 0;         ///< behind the line end of its last line (or the script's end)
+  std::size_t begin = 0;        ///< the first byte of its first line
+  std::size_t end = 0;          ///< behind the line end of its last line (or the script's end)
   std::uint64_t firstline = 1;  ///< 1-based
-  std::string_view indent;     ///< the white space before the first marker
-  std::string_view eol;        ///< "\r\n" or "\n"
+  std::string_view indent;      ///< the white space before the first marker
+  std::string_view eol;         ///< "\r\n" or "\n"
 };
 
 /// The blocks of `script`, in order. Comments (`//` to the line end, `/*`

@@ -21,8 +21,7 @@ TEST(UnifiedDiff, HunksAsDiffWritesThem) {
   const Row rows[] = {
       {"the same: nothing", "a\nb\n", "a\nb\n", ""},
       {"one line changed in the middle: three lines of context", numbered(1, 9),
-       numbered(1, 4) + "five\n" + numbered(6, 9),
-       "@@ -2,7 +2,7 @@\n 2\n 3\n 4\n-5\n+five\n 6\n 7\n 8\n"},
+       numbered(1, 4) + "five\n" + numbered(6, 9), "@@ -2,7 +2,7 @@\n 2\n 3\n 4\n-5\n+five\n 6\n 7\n 8\n"},
       {"removed lines come before added ones", "a\nb\nc\n", "x\ny\nc\n", "@@ -1,3 +1,3 @@\n-a\n-b\n+x\n+y\n c\n"},
       {"added at the start", "a\n", "new\na\n", "@@ -1,1 +1,2 @@\n+new\n a\n"},
       {"all of an empty file added", "", "a\nb\n", "@@ -0,0 +1,2 @@\n+a\n+b\n"},
@@ -34,8 +33,7 @@ TEST(UnifiedDiff, HunksAsDiffWritesThem) {
       {"a last line without a line end", "a\nb", "a\nc",
        "@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n\\ No newline at end of file\n"},
       {"a line end added to the last line", "a", "a\n", "@@ -1,1 +1,1 @@\n-a\n\\ No newline at end of file\n+a\n"},
-      {"carriage returns are part of their line", "a\r\nb\r\n", "b\r\na\r\n",
-       "@@ -1,2 +1,2 @@\n-a\r\n b\r\n+a\r\n"},
+      {"carriage returns are part of their line", "a\r\nb\r\n", "b\r\na\r\n", "@@ -1,2 +1,2 @@\n-a\r\n b\r\n+a\r\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
