@@ -73,7 +73,9 @@ TEST(Script, InPlaceGivesTheTidyScript) {
       const std::string want = v.ends(readfile(data(row.expected)));
       EXPECT_TRUE(samebytes(want, readfile(dir / "maps.qc")));
       EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
-      if (!windowsrun()) EXPECT_EQ(fs::status(dir / "maps.qc").permissions(), fs::perms(0640));
+      if (!windowsrun()) {
+        EXPECT_EQ(fs::status(dir / "maps.qc").permissions(), fs::perms(0640));
+      }
 
       // Tidy already: not written at all.
       const Stamp before = stamp(dir / "maps.qc");
