@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fixblock_interim.h"
+#include "fix.h"
 
 /// One block of a script: its bytes, the number of its first line, the
 /// indent of its first statement line and that line's line end.

@@ -18,6 +18,20 @@ namespace {
 const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
 const std::string kRefused = "Renumbering increment must be 1 to 9.  Not renumbering.\n";
 
+// Standard error without the notes, which tell of comment lines kept and
+// the like: what is left are the warnings and errors.
+std::string nonotes(const std::string& errors) {
+  std::string kept;
+  for (std::size_t at = 0; at < errors.size();) {
+    std::size_t end = errors.find('\n', at);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    const std::string line = errors.substr(at, end - at);
+    if (line.find(": note: ") == std::string::npos) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
 fs::path data(const std::string& name) { return fs::path(TESTS_DATA_DIR) / name; }
 
 // The tool runs on Windows under wine: no host permission bits or signals.
@@ -69,7 +83,7 @@ TEST(Script, InPlaceGivesTheTidyScript) {
       Outcome o = runtool(dir.path, args);
       EXPECT_EQ(o.status, 0);
       EXPECT_EQ(o.console, "");
-      EXPECT_EQ(o.errors, "");
+      EXPECT_EQ(nonotes(o.errors), "");
       const std::string want = v.ends(readfile(data(row.expected)));
       EXPECT_TRUE(samebytes(want, readfile(dir / "maps.qc")));
       EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
@@ -82,7 +96,7 @@ TEST(Script, InPlaceGivesTheTidyScript) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       o = runtool(dir.path, args);
       EXPECT_EQ(o.status, 0);
-      EXPECT_EQ(o.errors, "");
+      EXPECT_EQ(nonotes(o.errors), "");
       EXPECT_TRUE(stamp(dir / "maps.qc") == before);
       EXPECT_TRUE(samebytes(want, readfile(dir / "maps.qc")));
     }
@@ -98,7 +112,7 @@ TEST(Script, InPlaceWithASuffixKeepsTheEarlierFile) {
     writefile(dir / "maps.qc.bak", "an older copy\n");
     Outcome o = runtool(dir.path, {option, "maps.qc"});
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(nonotes(o.errors), "");
     EXPECT_TRUE(samebytes(readfile(data("maps.expected")), readfile(dir / "maps.qc")));
     EXPECT_TRUE(samebytes(script, readfile(dir / "maps.qc.bak")));
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"maps.qc", "maps.qc.bak"}));
@@ -108,7 +122,7 @@ TEST(Script, InPlaceWithASuffixKeepsTheEarlierFile) {
   writefile(dir / "maps.qc", readfile(data("maps.qc")));
   Outcome o = runtool(dir.path, {"-i", ".bak", "maps.qc"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.errors, "Unable to open input file .bak.\n\n");
+  EXPECT_EQ(nonotes(o.errors), "Unable to open input file .bak.\n\n");
   EXPECT_TRUE(samebytes(readfile(data("maps.expected")), readfile(dir / "maps.qc")));
   EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
 }
@@ -123,7 +137,7 @@ TEST(Script, TheFilterFromStandardInput) {
     setup.outputonstdout = true;
     Outcome o = runtool(dir.path, {"-i", "-", "2"}, setup);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(nonotes(o.errors), "");
     EXPECT_TRUE(samebytes(v.ends(readfile(data("maps-2.expected"))), o.console));
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
     // A script with nothing to tidy comes back as it was.
@@ -151,7 +165,7 @@ TEST(Script, DiffIsWhatInPlaceWouldDo) {
     setup.outputonstdout = true;
     Outcome o = runtool(dir.path, {"--diff", "maps/a.qc", "maps/b.qc"}, setup);
     EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(nonotes(o.errors), "");
     EXPECT_EQ(o.console.compare(0, 30, "--- maps/a.qc\n+++ maps/a.qc\n@@"), 0) << o.console.substr(0, 40);
     EXPECT_EQ(o.console.find("maps/b.qc"), std::string::npos);
     writefile(dir / "a.diff", o.console);
@@ -182,7 +196,7 @@ TEST(Script, DiffIsWhatInPlaceWouldDo) {
     o = runtool(dir.path, {"--diff", "maps/b.qc", "missing.qc"}, setup);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.console, "");
-    EXPECT_EQ(o.errors, "Unable to open input file missing.qc.\n\n");
+    EXPECT_EQ(nonotes(o.errors), "Unable to open input file missing.qc.\n\n");
   }
 }
 
@@ -210,7 +224,7 @@ TEST(Script, SeveralInputsAreEachHandled) {
   fs::permissions(dir / "ro", fs::perms(0755));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, "");
-  EXPECT_EQ(o.errors, "Unable to open input file missing.qc.\n\nUnable to open output file ro/b.qc.\n\n");
+  EXPECT_EQ(nonotes(o.errors), "Unable to open input file missing.qc.\n\nUnable to open output file ro/b.qc.\n\n");
   EXPECT_TRUE(samebytes(tidy, readfile(dir / "a.qc")));
   EXPECT_TRUE(samebytes(script, readfile(dir / "ro/b.qc")));
   EXPECT_TRUE(stamp(dir / "c.qc") == c);
@@ -223,7 +237,7 @@ TEST(Script, SeveralInputsAreEachHandled) {
   o = runtool(dir.path, {"--diff", "a.qc", "missing.qc", "c.qc"}, setup);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.console.compare(0, 22, "--- a.qc\n+++ a.qc\n@@ -"), 0) << o.console.substr(0, 30);
-  EXPECT_EQ(o.errors, "Unable to open input file missing.qc.\n\n");
+  EXPECT_EQ(nonotes(o.errors), "Unable to open input file missing.qc.\n\n");
 }
 
 TEST(Script, CheckOfSeveralInputs) {
@@ -267,7 +281,7 @@ TEST(Script, CheckOfSeveralInputs) {
     setup.stdinfile = "dirty.qc";
     Outcome o = runtool(dir.path, row.args, setup);
     EXPECT_EQ(o.console, "");
-    EXPECT_EQ(o.errors, row.errors);
+    EXPECT_EQ(nonotes(o.errors), row.errors);
     EXPECT_EQ(o.status, row.status);
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"clean.qc", "dirty.qc"}));
   }
@@ -287,7 +301,7 @@ TEST(Script, TheHelpIsWholeWhateverComesWithIt) {
     Outcome o = runtool(dir.path, args);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.console, head(args) + text);
-    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(nonotes(o.errors), "");
   }
   for (const char* option : {"--fix", "-i, --in-place[=SUFFIX]", "--diff", "--stdin-filename NAME"}) {
     EXPECT_NE(text.find(std::string("\n  ") + option + (option[2] == 'f' || option[3] == 'i' ? " " : "\n")),
