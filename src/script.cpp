@@ -77,13 +77,23 @@ std::vector<Block> findblocks(std::string_view script) {
   bool incomment = false;
   bool open = false;
   Block block;
+  // The line ends of the block's statement and comment lines so far, and of
+  // those up to its last statement line.
+  std::size_t crlfs = 0, lfs = 0, crlfsdone = 0, lfsdone = 0;
+  auto close = [&] {
+    if (crlfsdone + lfsdone > 0) block.eol = crlfsdone >= lfsdone ? "\r\n" : "\n";
+    blocks.push_back(block);
+  };
   std::uint64_t lineno = 1;
   for (std::size_t start = 0; start < script.size(); ++lineno) {
-    const std::size_t lf = script.find('\n', start);
-    const std::size_t end = lf == std::string_view::npos ? script.size() : lf + 1;
+    const std::size_t next = script.find('\n', start);
+    const std::size_t end = next == std::string_view::npos ? script.size() : next + 1;
     const std::string_view line = script.substr(start, end - start);
     std::size_t marker = 0;
-    switch (classify(line, incomment, marker)) {
+    const LineKind kind = classify(line, incomment, marker);
+    const bool crlf = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+    const bool lf = !crlf && line.back() == '\n';
+    switch (kind) {
       case LineKind::statement:
         if (!open) {
           open = true;
@@ -91,22 +101,29 @@ std::vector<Block> findblocks(std::string_view script) {
           block.begin = start;
           block.firstline = lineno;
           block.indent = line.substr(0, marker);
-          const bool crlf = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
           block.eol = crlf ? "\r\n" : "\n";
+          crlfs = lfs = 0;
         }
         block.end = end;
+        crlfs += crlf ? 1 : 0;
+        lfs += lf ? 1 : 0;
+        crlfsdone = crlfs;
+        lfsdone = lfs;
         break;
       case LineKind::code:
-        if (open) blocks.push_back(block);
+        if (open) close();
         open = false;
         break;
-      case LineKind::blank:
       case LineKind::comment:
+        crlfs += crlf ? 1 : 0;
+        lfs += lf ? 1 : 0;
+        break;
+      case LineKind::blank:
         break;
     }
     start = end;
   }
-  if (open) blocks.push_back(block);
+  if (open) close();
   return blocks;
 }
 

@@ -14,7 +14,11 @@
 #include "fix.h"
 
 /// One block of a script: its bytes, the number of its first line, the
-/// indent of its first statement line and that line's line end.
+/// indent of its first statement line and the line end it is written with.
+/// That is the line end of its first line; where its statement and comment
+/// lines mix line ends, the more common one of them (CR LF on a tie), so
+/// that the lines kept as written, with their own line ends, cannot change
+/// the line end of the block when it is tidied again.
 struct Block {
   std::size_t begin = 0;        ///< the first byte of its first line
   std::size_t end = 0;          ///< behind the line end of its last line (or the script's end)

@@ -70,6 +70,29 @@ TEST(FindBlocks, IndentAndLineEndOfTheFirstStatementLine) {
   EXPECT_EQ(blocks[0].end, script.size());
 }
 
+TEST(FindBlocks, MixedLineEndsTheMoreCommonOne) {
+  const std::string lf = kStmt;
+  const std::string crlf = kStmt.substr(0, kStmt.size() - 1) + "\r\n";
+  struct Row {
+    const char* name;
+    std::string script;
+    const char* eol;
+  };
+  const Row rows[] = {
+      {"the first line's when all agree", crlf + crlf, "\r\n"},
+      {"LF lines more than CR LF ones", crlf + "// c\n" + lf, "\n"},
+      {"CR LF on a tie", lf + crlf, "\r\n"},
+      {"blank lines do not count", crlf + "\n\n\n" + crlf + lf, "\r\n"},
+      {"lines after the last statement do not count", crlf + "// a\n// b\n", "\r\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<Block> blocks = findblocks(row.script);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].eol, row.eol);
+  }
+}
+
 TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
   struct Row {
     const char* name;
