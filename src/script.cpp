@@ -15,9 +15,25 @@ bool isnamechar(char c) {
 
 enum class LineKind { blank, comment, statement, code };
 
+// The bytes that matter in code once a line is known to hold some: those
+// that open a literal or a comment.
+struct CodeBytes {
+  bool special[256] = {};
+  constexpr CodeBytes() {
+    special[static_cast<unsigned char>('"')] = true;
+    special[static_cast<unsigned char>('\'')] = true;
+    special[static_cast<unsigned char>('/')] = true;
+  }
+};
+constexpr CodeBytes kCodeBytes;
+
 // Where the text after `at` ends a literal opened by `quote` at at-1: behind
 // its closing quote, or the line's end. Double quotes take escapes.
 std::size_t skipliteral(std::string_view line, std::size_t at, char quote) {
+  if (quote == '\'') {
+    const std::size_t close = line.find('\'', at);
+    return close == std::string_view::npos ? line.size() : close + 1;
+  }
   for (; at < line.size(); ++at) {
     if (quote == '"' && line[at] == '\\') {
       ++at;
@@ -63,6 +79,8 @@ LineKind classify(std::string_view line, bool& incomment, std::size_t& marker) {
       anything = true;
       code = true;
       i = c == '"' || c == '\'' ? skipliteral(line, i + 1, c) : i + 1;
+      // Up to the next byte that may open a literal or a comment.
+      while (i < line.size() && !kCodeBytes.special[static_cast<unsigned char>(line[i])]) ++i;
     }
   }
   if (!anything) return LineKind::blank;
@@ -72,28 +90,58 @@ LineKind classify(std::string_view line, bool& incomment, std::size_t& marker) {
 
 }  // namespace
 
+namespace {
+
+// The line end a line ends with: CR LF or LF (LF too for a last line
+// without one).
+std::string_view lineend(std::string_view line) {
+  return line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0 ? "\r\n" : "\n";
+}
+
+// The next line of `text` from `start`: up to and including its LF.
+std::string_view nextline(std::string_view text, std::size_t start) {
+  const std::size_t lf = text.find('\n', start);
+  return text.substr(start, lf == std::string_view::npos ? text.size() - start : lf + 1 - start);
+}
+
+// Where a block's statements are written: in the indent and with the line
+// end of its first statement line that is written in the canonical form. A
+// line that cannot be read whole is kept as written, indent and line end
+// and all, and may travel to the front of the block: were its indent the
+// block's, a second tidying would write the block otherwise. A line is
+// tried alone, in an indent that no line has.
+void canonicallayout(std::string_view lines, std::uint64_t firstline, Block& block) {
+  constexpr std::string_view kProbe = "\x01";
+  bool incomment = false;
+  std::uint64_t lineno = firstline;
+  for (std::size_t start = 0; start < lines.size(); ++lineno) {
+    const std::string_view line = nextline(lines, start);
+    start += line.size();
+    std::size_t marker = 0;
+    if (classify(line, incomment, marker) != LineKind::statement) continue;
+    Messages scratch;
+    const std::string alone = tidyblock(line, lineno, 0, kProbe, "\n", scratch);
+    if (alone.compare(0, kProbe.size(), kProbe) == 0) {
+      block.indent = line.substr(0, marker);
+      block.eol = lineend(line);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<Block> findblocks(std::string_view script) {
   std::vector<Block> blocks;
   bool incomment = false;
   bool open = false;
   Block block;
-  // The line ends of the block's statement and comment lines so far, and of
-  // those up to its last statement line.
-  std::size_t crlfs = 0, lfs = 0, crlfsdone = 0, lfsdone = 0;
-  auto close = [&] {
-    if (crlfsdone + lfsdone > 0) block.eol = crlfsdone >= lfsdone ? "\r\n" : "\n";
-    blocks.push_back(block);
-  };
   std::uint64_t lineno = 1;
   for (std::size_t start = 0; start < script.size(); ++lineno) {
-    const std::size_t next = script.find('\n', start);
-    const std::size_t end = next == std::string_view::npos ? script.size() : next + 1;
-    const std::string_view line = script.substr(start, end - start);
+    const std::string_view line = nextline(script, start);
+    const std::size_t end = start + line.size();
     std::size_t marker = 0;
-    const LineKind kind = classify(line, incomment, marker);
-    const bool crlf = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
-    const bool lf = !crlf && line.back() == '\n';
-    switch (kind) {
+    switch (classify(line, incomment, marker)) {
       case LineKind::statement:
         if (!open) {
           open = true;
@@ -101,29 +149,21 @@ std::vector<Block> findblocks(std::string_view script) {
           block.begin = start;
           block.firstline = lineno;
           block.indent = line.substr(0, marker);
-          block.eol = crlf ? "\r\n" : "\n";
-          crlfs = lfs = 0;
+          block.eol = lineend(line);
         }
         block.end = end;
-        crlfs += crlf ? 1 : 0;
-        lfs += lf ? 1 : 0;
-        crlfsdone = crlfs;
-        lfsdone = lfs;
         break;
       case LineKind::code:
-        if (open) close();
+        if (open) blocks.push_back(block);
         open = false;
         break;
-      case LineKind::comment:
-        crlfs += crlf ? 1 : 0;
-        lfs += lf ? 1 : 0;
-        break;
       case LineKind::blank:
+      case LineKind::comment:
         break;
     }
     start = end;
   }
-  if (open) close();
+  if (open) blocks.push_back(block);
   return blocks;
 }
 
@@ -131,9 +171,10 @@ std::string tidyscript(std::string_view script, int numinc, Messages& messages) 
   std::string out;
   out.reserve(script.size() + script.size() / 8);
   std::size_t at = 0;
-  for (const Block& b : findblocks(script)) {
+  for (Block b : findblocks(script)) {
     out.append(script.substr(at, b.begin - at));
     const std::string_view lines = script.substr(b.begin, b.end - b.begin);
+    canonicallayout(lines, b.firstline, b);
     std::string tidy = tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages);
     // The script's last line keeps having no line end.
     if (lines.back() != '\n' && tidy.size() >= b.eol.size() &&

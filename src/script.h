@@ -13,12 +13,8 @@
 
 #include "fix.h"
 
-/// One block of a script: its bytes, the number of its first line, the
-/// indent of its first statement line and the line end it is written with.
-/// That is the line end of its first line; where its statement and comment
-/// lines mix line ends, the more common one of them (CR LF on a tie), so
-/// that the lines kept as written, with their own line ends, cannot change
-/// the line end of the block when it is tidied again.
+/// One block of a script: its bytes, the number of its first line, and the
+/// indent and line end of its first line.
 struct Block {
   std::size_t begin = 0;        ///< the first byte of its first line
   std::size_t end = 0;          ///< behind the line end of its last line (or the script's end)
@@ -34,7 +30,10 @@ struct Block {
 std::vector<Block> findblocks(std::string_view script);
 
 /// `script` with every block tidied (numinc 0: not renumbered) and every
-/// other byte as it was. A block that ends the script without a line end
+/// other byte as it was. A block's statements are written in the indent and
+/// with the line end of its first statement line, or, where that line is
+/// kept as written, of the first one that is not: kept lines travel, and
+/// the block must come out the same when it is tidied again. A block that ends the script without a line end
 /// ends the result without one. Warnings and notes are appended to
 /// `messages`. Throws std::bad_alloc.
 std::string tidyscript(std::string_view script, int numinc, Messages& messages);

@@ -70,29 +70,6 @@ TEST(FindBlocks, IndentAndLineEndOfTheFirstStatementLine) {
   EXPECT_EQ(blocks[0].end, script.size());
 }
 
-TEST(FindBlocks, MixedLineEndsTheMoreCommonOne) {
-  const std::string lf = kStmt;
-  const std::string crlf = kStmt.substr(0, kStmt.size() - 1) + "\r\n";
-  struct Row {
-    const char* name;
-    std::string script;
-    const char* eol;
-  };
-  const Row rows[] = {
-      {"the first line's when all agree", crlf + crlf, "\r\n"},
-      {"LF lines more than CR LF ones", crlf + "// c\n" + lf, "\n"},
-      {"CR LF on a tie", lf + crlf, "\r\n"},
-      {"blank lines do not count", crlf + "\n\n\n" + crlf + lf, "\r\n"},
-      {"lines after the last statement do not count", crlf + "// a\n// b\n", "\r\n"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    const std::vector<Block> blocks = findblocks(row.script);
-    ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].eol, row.eol);
-  }
-}
-
 TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
   struct Row {
     const char* name;
@@ -115,6 +92,15 @@ TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
        b + "\nif (x)\n" + a + "\n" + b + "\n"},
       {"a comment line travels with the statement after it", b + "\n// for a\n" + a + "\n", 0,
        "// for a\n" + a + "\n" + b + "\n"},
+      // A line kept as written travels with the statement after it, to the
+      // front of the block: the block keeps the indent and line end of the
+      // first line written in the canonical form.
+      {"a kept line first: the indent of the first canonical line",
+       "{\n" + b + "\n SpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\n}\n", 0,
+       "{\n SpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\n" + b + "\n}\n"},
+      {"a kept line first: the line end of the first canonical line",
+       "{\n" + b + "\r\n\t\tSpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\n}\n", 0,
+       "{\n\t\tSpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\r\n" + b + "\r\n}\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
