@@ -209,7 +209,6 @@ TEST(Script, SeveralInputsAreEachHandled) {
   writefile(dir / "c.qc", tidy);
   fs::create_directory(dir / "ro");
   writefile(dir / "ro/b.qc", script);
-  fs::permissions(dir / "ro", fs::perms(0555));
   fs::permissions(dir.path, fs::perms(0777));
   RunSetup setup;
   if (geteuid() == 0) {
@@ -217,8 +216,11 @@ TEST(Script, SeveralInputsAreEachHandled) {
     setup.inchild = [] {
       if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     };
-    for (const char* name : {"a.qc", "c.qc"}) fs::permissions(dir / name, fs::perms(0666));
   }
+  // Every file may be written: only the folder of ro/b.qc may not. That file
+  // is still never written in place, where a failure would lose it.
+  for (const char* name : {"a.qc", "c.qc", "ro/b.qc"}) fs::permissions(dir / name, fs::perms(0666));
+  fs::permissions(dir / "ro", fs::perms(0555));
   const Stamp c = stamp(dir / "c.qc");
   Outcome o = runtool(dir.path, {"-i", "a.qc", "missing.qc", "ro/b.qc", "c.qc"}, setup);
   fs::permissions(dir / "ro", fs::perms(0755));
