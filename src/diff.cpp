@@ -59,9 +59,9 @@ std::vector<Op> editscript(const std::vector<std::string_view>& a, std::size_t a
   // In each run of changes the removed lines come first, as diff writes them.
   for (std::size_t k = 0; k < ops.size();) {
     std::size_t end = k;
-    while (end < ops.size() && ops[end] != Op::same) ++end;
-    std::stable_partition(ops.begin() + static_cast<std::ptrdiff_t>(k), ops.begin() + static_cast<std::ptrdiff_t>(end),
-                          [](Op op) { return op == Op::removed; });
+    std::size_t removed = 0;
+    for (; end < ops.size() && ops[end] != Op::same; ++end) removed += ops[end] == Op::removed ? 1 : 0;
+    for (std::size_t j = k; j < end; ++j) ops[j] = j - k < removed ? Op::removed : Op::added;
     k = end == k ? k + 1 : end;
   }
   return ops;
