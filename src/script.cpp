@@ -176,10 +176,11 @@ std::string tidyscript(std::string_view script, int numinc, Messages& messages) 
     const std::string_view lines = script.substr(b.begin, b.end - b.begin);
     canonicallayout(lines, b.firstline, b);
     std::string tidy = tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages);
-    // The script's last line keeps having no line end.
-    if (lines.back() != '\n' && tidy.size() >= b.eol.size() &&
-        tidy.compare(tidy.size() - b.eol.size(), b.eol.size(), b.eol) == 0) {
-      tidy.resize(tidy.size() - b.eol.size());
+    // The script's last line keeps having no line end; a carriage return
+    // it ends with stays, as a byte of the line.
+    if (lines.back() != '\n' && !tidy.empty() && tidy.back() == '\n') {
+      tidy.pop_back();
+      if (lines.back() != '\r' && !tidy.empty() && tidy.back() == '\r') tidy.pop_back();
     }
     out.append(tidy);
     at = b.end;
