@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "tidy.h"
 
 namespace {
 
@@ -112,6 +116,27 @@ TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
     // Tidy already: a fixed point.
     EXPECT_EQ(tidyscript(row.tidy, row.numinc, messages), row.tidy);
   }
+}
+
+std::string readdata(const std::string& name) {
+  std::ifstream f(std::string(TESTS_DATA_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(TidyInMemory, AWholeScript) {
+  // The page's run of -i: the tidy script, also when nothing changes.
+  TidyOptions options;
+  options.mode = Mode::script;
+  options.name = "maps.qc";
+  options.increment = "2";
+  TidyResult r = tidy(readdata("maps.qc"), options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.report, "");
+  EXPECT_EQ(r.output, readdata("maps-2.expected"));
+  const std::string tidied = r.output;
+  r = tidy(tidied, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, tidied);
 }
 
 }  // namespace
