@@ -32,6 +32,11 @@ std::string nonotes(const std::string& errors) {
   return kept;
 }
 
+// The messages for an input that does not exist, with the reason line.
+std::string missing(const std::string& name) {
+  return anyreason("Unable to open input file " + name + ".\n\ntraksort: " + name + ": No such file or directory\n");
+}
+
 fs::path data(const std::string& name) { return fs::path(TESTS_DATA_DIR) / name; }
 
 // The tool runs on Windows under wine: no host permission bits or signals.
@@ -122,7 +127,7 @@ TEST(Script, InPlaceWithASuffixKeepsTheEarlierFile) {
   writefile(dir / "maps.qc", readfile(data("maps.qc")));
   Outcome o = runtool(dir.path, {"-i", ".bak", "maps.qc"});
   EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(nonotes(o.errors), "Unable to open input file .bak.\n\n");
+  EXPECT_EQ(nonotes(o.errors), missing(".bak"));
   EXPECT_TRUE(samebytes(readfile(data("maps.expected")), readfile(dir / "maps.qc")));
   EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
 }
@@ -196,7 +201,7 @@ TEST(Script, DiffIsWhatInPlaceWouldDo) {
     o = runtool(dir.path, {"--diff", "maps/b.qc", "missing.qc"}, setup);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.console, "");
-    EXPECT_EQ(nonotes(o.errors), "Unable to open input file missing.qc.\n\n");
+    EXPECT_EQ(nonotes(o.errors), missing("missing.qc"));
   }
 }
 
@@ -226,7 +231,8 @@ TEST(Script, SeveralInputsAreEachHandled) {
   fs::permissions(dir / "ro", fs::perms(0755));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.console, "");
-  EXPECT_EQ(nonotes(o.errors), "Unable to open input file missing.qc.\n\nUnable to open output file ro/b.qc.\n\n");
+  EXPECT_EQ(nonotes(o.errors), missing("missing.qc") + "Unable to open output file ro/b.qc.\n\n" +
+                                   anyreason("traksort: ro/b.qc: Permission denied\n"));
   EXPECT_TRUE(samebytes(tidy, readfile(dir / "a.qc")));
   EXPECT_TRUE(samebytes(script, readfile(dir / "ro/b.qc")));
   EXPECT_TRUE(stamp(dir / "c.qc") == c);
@@ -239,7 +245,7 @@ TEST(Script, SeveralInputsAreEachHandled) {
   o = runtool(dir.path, {"--diff", "a.qc", "missing.qc", "c.qc"}, setup);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.console.compare(0, 22, "--- a.qc\n+++ a.qc\n@@ -"), 0) << o.console.substr(0, 30);
-  EXPECT_EQ(nonotes(o.errors), "Unable to open input file missing.qc.\n\n");
+  EXPECT_EQ(nonotes(o.errors), missing("missing.qc"));
 }
 
 TEST(Script, CheckOfSeveralInputs) {
@@ -255,14 +261,11 @@ TEST(Script, CheckOfSeveralInputs) {
   const Row rows[] = {
       {"clean ones", {"--check", "clean.qc", "clean.qc"}, "", 0},
       {"one with a warning", {"--check", "clean.qc", "dirty.qc"}, warning, 1},
-      {"a missing one: trouble",
-       {"--check", "dirty.qc", "missing.qc", "clean.qc"},
-       warning + "Unable to open input file missing.qc.\n\n",
-       2},
+      {"a missing one: trouble", {"--check", "dirty.qc", "missing.qc", "clean.qc"}, warning + missing("missing.qc"), 2},
       {"a last number is the increment", {"--check", "clean.qc", "3"}, "", 0},
       {"a refused increment counts as a warning", {"--check", "clean.qc", "12"}, kRefused, 1},
-      {"a word like 3x is an input", {"--check", "clean.qc", "3x"}, "Unable to open input file 3x.\n\n", 2},
-      {"a number alone is an input", {"--check", "3"}, "Unable to open input file 3.\n\n", 2},
+      {"a word like 3x is an input", {"--check", "clean.qc", "3x"}, missing("3x"), 2},
+      {"a number alone is an input", {"--check", "3"}, missing("3"), 2},
       {"no input: the usage line", {"--check"}, kUsage, 2},
       {"-o with two inputs",
        {"--check", "-o", "x.qc", "clean.qc", "dirty.qc"},
