@@ -9,6 +9,7 @@
 
 #include "bytes.h"
 #include "dostext.h"
+#include "script.h"
 #include "snippet.h"
 #include "waypoints.h"
 
@@ -175,6 +176,37 @@ std::string checkpieces(const std::uint8_t* data, std::size_t size) {
   return "";
 }
 
+namespace {
+
+// A whole script tidied in place: a second tidying changes nothing, and the
+// bytes outside the blocks are the input's, in order, the text before the
+// first block and after the last one included.
+std::string checkscript(const std::string& input, int numinc) {
+  Messages messages;
+  const std::string once = tidyscript(input, numinc, messages);
+  const std::string twice = tidyscript(once, numinc, messages);
+  if (twice != once) return "-i twice differs from -i once: " + difference(once, twice);
+  const std::vector<Block> blocks = findblocks(input);
+  if (blocks.empty()) return once == input ? "" : "-i changed a script without statements";
+  if (once.compare(0, blocks.front().begin, input, 0, blocks.front().begin) != 0) {
+    return "-i changed the text before the first block";
+  }
+  const std::size_t tail = input.size() - blocks.back().end;
+  if (once.size() < tail || once.compare(once.size() - tail, tail, input, blocks.back().end, tail) != 0) {
+    return "-i changed the text after the last block";
+  }
+  std::size_t at = blocks.front().begin;
+  for (std::size_t b = 1; b < blocks.size(); ++b) {
+    const std::string gap = input.substr(blocks[b - 1].end, blocks[b].begin - blocks[b - 1].end);
+    const std::size_t found = once.find(gap, at);
+    if (found == std::string::npos) return "-i changed the text between two blocks";
+    at = found + gap.size();
+  }
+  return "";
+}
+
+}  // namespace
+
 std::string checktransform(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return "";
   const int numinc = data[0] % 10 < 5 ? 0 : data[0] % 10;  // half the inputs without renumbering
@@ -212,6 +244,8 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
 
   const std::string fixproblem = checkfix(input, numinc, out, warningcount(lint), statements, split);
   if (!fixproblem.empty()) return fixproblem;
+  const std::string scriptproblem = checkscript(input, numinc);
+  if (!scriptproblem.empty()) return scriptproblem;
 
   // The preamble: the pieces before the first that holds the marker.
   std::string preamble;

@@ -25,7 +25,9 @@ std::string checkpieces(const std::uint8_t* data, std::size_t size);
 /// the careful reading's one-pass check accepts no line that its full
 /// diagnosis warns of, and a second run on the output changes nothing (and
 /// warns of nothing, when the first run did not) when its statement lines
-/// fit in a piece.
+/// fit in a piece. The bytes as a whole script (-i): tidying it twice
+/// gives what tidying it once gives, and the bytes outside its blocks are
+/// kept.
 std::string checktransform(const std::uint8_t* data, std::size_t size);
 
 /// The transformation on its own, for the checks: the output bytes and the

@@ -1,5 +1,9 @@
 #include "options.h"
 
+#include <getopt.h>
+
+#include <cstring>
+
 #include "numbers.h"
 
 namespace {
@@ -12,48 +16,159 @@ const char* digitsof(const char* word) {
   return p;
 }
 
+// The values getopt_long gives the long options that have no short form.
+enum : int { kCheck = 256, kVersion, kFix, kDiff, kStdinFilename };
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {"quiet", no_argument, nullptr, 'q'},
+    {"check", no_argument, nullptr, kCheck},
+    {"fix", no_argument, nullptr, kFix},
+    {"in-place", optional_argument, nullptr, 'i'},
+    {"diff", no_argument, nullptr, kDiff},
+    {"stdin-filename", required_argument, nullptr, kStdinFilename},
+    {nullptr, 0, nullptr, 0},
+};
+
+// '+': the options end at the first word that is not one, as POSIX has it;
+// ':': a missing value is told apart from an unknown option.
+constexpr char kShortOptions[] = "+:hqo:i::";
+
+// The long option a word "--NAME" or "--NAME=VALUE" names exactly, or null.
+const option* longoption(const char* word) {
+  const char* name = word + 2;
+  const std::size_t len = std::strcspn(name, "=");
+  for (const option* o = kLongOptions; o->name != nullptr; ++o) {
+    if (std::strlen(o->name) == len && std::strncmp(o->name, name, len) == 0) return o;
+  }
+  return nullptr;
+}
+
+// Makes getopt_long start afresh, as the run may read more than one command
+// line in a process. 0 makes glibc, musl and mingw-w64 forget everything,
+// the place inside a bundle of short options included; the BSDs have a
+// flag of their own for it.
+void resetgetopt() {
+  opterr = 0;
+#if defined(__APPLE__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
+  optreset = 1;
+  optind = 1;
+#else
+  optind = 0;
+#endif
+}
+
+// What went wrong with the option in `word`, as getopt_long found it
+// (`code` ':' for a missing value, '?' otherwise), in the tool's words.
+void optionerror(Options& o, const char* word, int code) {
+  const bool islong = std::strncmp(word, "--", 2) == 0;
+  if (!islong) {
+    const std::string name = std::string("-") + static_cast<char>(optopt);
+    if (code == ':') {
+      o.error = "option '" + name + "' needs a file name";
+    } else {
+      o.error = "unknown option '" + name + "'";
+      o.unknown = true;
+    }
+    return;
+  }
+  const option* opt = longoption(word);
+  const std::string name = std::string(word, std::strcspn(word, "="));
+  if (opt == nullptr) {
+    o.error = "unknown option '" + std::string(word) + "'";
+    o.unknown = true;
+  } else if (code == ':' || opt->has_arg == required_argument) {
+    o.error = "option '" + name + "' needs a file name";
+  } else {
+    o.error = "option '" + name + "' takes no value";
+  }
+}
+
 }  // namespace
 
 Options readoptions(const std::vector<std::string>& words) {
   Options o;
-  std::size_t i = 0;
-  for (; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (w == "--") {
-      ++i;
-      break;
-    }
-    if (w.size() < 2 || w[0] != '-') break;
-    if (w == "-h" || w == "--help") {
-      o.help = true;
+  // getopt_long reads an argv: the invocation name, the words, a null.
+  std::vector<std::string> copies;
+  copies.reserve(words.size() + 1);
+  copies.emplace_back("traksort");
+  copies.insert(copies.end(), words.begin(), words.end());
+  std::vector<char*> argv;
+  argv.reserve(copies.size() + 1);
+  for (std::string& w : copies) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(copies.size());
+
+  resetgetopt();
+  for (;;) {
+    // The word being read: a bundle of short options keeps optind on it.
+    const int at = optind > 0 ? optind : 1;
+    int longindex = -1;
+    const int c = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, &longindex);
+    if (c == -1) break;
+    const char* word = at < argc ? argv[static_cast<std::size_t>(at)] : "";
+    if (c == '?' || c == ':') {
+      optionerror(o, word, c);
       return o;
     }
-    if (w == "--version") {
-      o.version = true;
+    // getopt_long takes a long option's unique abbreviation; this tool does
+    // not, so that a later option cannot change what a command line means.
+    if (longindex >= 0 && longoption(word) != &kLongOptions[longindex]) {
+      o.error = "unknown option '" + std::string(word) + "'";
+      o.unknown = true;
       return o;
     }
-    if (w == "-q" || w == "--quiet") {
-      o.quiet = true;
-    } else if (w == "--check") {
-      o.check = true;
-    } else if (w == "--fix") {
-      o.fix = true;
-    } else if (w == "-o") {
-      if (i + 1 == words.size()) {
-        o.error = "option '-o' needs a file name";
+    switch (c) {
+      case 'h':
+        o.help = true;
         return o;
-      }
-      o.outname = true;
-      o.output = words[++i];
-    } else {
-      o.error = "unknown option '" + w + "'";
-      return o;
+      case kVersion:
+        o.version = true;
+        return o;
+      case 'q':
+        o.quiet = true;
+        break;
+      case kCheck:
+        o.check = true;
+        break;
+      case kFix:
+        o.fix = true;
+        break;
+      case 'i':
+        o.inplace = true;
+        o.suffix = optarg != nullptr ? optarg : "";
+        break;
+      case kDiff:
+        o.diff = true;
+        break;
+      case kStdinFilename:
+        o.stdinname = true;
+        o.stdinfilename = optarg;
+        break;
+      case 'o':
+        o.outname = true;
+        o.output = optarg;
+        break;
+      default:
+        break;
     }
   }
-  if (i < words.size()) {
+  o.words.assign(copies.begin() + (optind > 0 ? optind : 1), copies.end());
+
+  if (!o.words.empty()) {
     o.input = true;
-    o.inname = words[i];
-    o.rest.assign(words.begin() + static_cast<std::ptrdiff_t>(i) + 1, words.end());
+    o.inname = o.words[0];
+    o.rest.assign(o.words.begin() + 1, o.words.end());
+  }
+  o.inputs = o.words;
+  if (o.inputs.size() >= 2 && isnumberword(o.inputs.back())) {
+    o.increment = true;
+    o.incrementword = o.inputs.back();
+    o.inputs.pop_back();
+  }
+  if (o.outname && (o.inplace || o.diff || (manyinputs(o) && o.inputs.size() > 1))) {
+    o.error = "option '-o' goes with one input, and not with -i or --diff";
   }
   return o;
 }
@@ -81,4 +196,13 @@ int readincrement(const char* word) {
 bool isincrement(const char* word) {
   const char* p = digitsof(word);
   return *p >= '0' && *p <= '9';
+}
+
+bool isnumberword(const std::string& word) {
+  std::size_t i = word.empty() || (word[0] != '+' && word[0] != '-') ? 0 : 1;
+  if (i == word.size()) return false;
+  for (; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
+  }
+  return true;
 }

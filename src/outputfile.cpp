@@ -174,7 +174,7 @@ OutputFile::~OutputFile() {
   if (open) abandonoutput(*this);
 }
 
-bool openoutput(OutputFile& out, const std::string& name) {
+bool openoutput(OutputFile& out, const std::string& name, bool direct) {
   if (name.empty()) return fail(out, ENOENT);
     // What the name leads to, through every link the system follows.
 #if defined(_WIN32)
@@ -193,7 +193,7 @@ bool openoutput(OutputFile& out, const std::string& name) {
 #endif
   if (folder) return fail(out, EISDIR);
   // A device, a FIFO, a pipe, a socket or a terminal is written as it is.
-  if (exists && !regular) return opendirect(out, name);
+  if (exists && !regular) return direct ? opendirect(out, name) : fail(out, EINVAL);
 
   const fs::path target = followlinks(name);
 #if defined(_WIN32)
@@ -203,7 +203,7 @@ bool openoutput(OutputFile& out, const std::string& name) {
 #endif
   out.target = target.string();
 #if !defined(_WIN32)
-  if (exists && !renamable(target, st)) return opendirect(out, out.target);
+  if (exists && !renamable(target, st)) return direct ? opendirect(out, out.target) : fail(out, EPERM);
 #endif
 
   int fd = -1;
@@ -224,7 +224,7 @@ bool openoutput(OutputFile& out, const std::string& name) {
   if (fd < 0) {
     // Where the user may not create a file, an existing one is written in
     // place; lack of room fails, leaving the file as it was.
-    if (exists && refused(error)) return opendirect(out, out.target);
+    if (exists && refused(error) && direct) return opendirect(out, out.target);
     out.target.clear();
     return fail(out, error);
   }
@@ -344,6 +344,15 @@ bool abandonoutput(OutputFile& out) {
     out.target.clear();
   }
   return true;
+}
+
+bool keepcopy(const std::string& file, const std::string& copy) {
+  std::error_code ec;
+  // A link cannot be made over a name that exists.
+  fs::remove(copy, ec);
+  fs::create_hard_link(file, copy, ec);
+  if (!ec) return true;
+  return fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec) && !ec;
 }
 
 void catchinterruptions() {

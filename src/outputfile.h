@@ -37,8 +37,10 @@ struct OutputFile {
 /// when the rename could not replace it, or when the user may not create a
 /// file in its folder. Returns false, with `out.error`, when it cannot be
 /// opened (an empty name, a folder, a loop of links, no room for a
-/// temporary file, ...); nothing is then left behind.
-bool openoutput(OutputFile& out, const std::string& name);
+/// temporary file, ...); nothing is then left behind. Without `direct`, the
+/// output is only ever replaced whole: where it would be written in place,
+/// false is returned and the file is not touched.
+bool openoutput(OutputFile& out, const std::string& name, bool direct = true);
 
 /// Makes standard output the output, in binary mode.
 void openstandardoutput(OutputFile& out);
@@ -54,6 +56,11 @@ bool commitoutput(OutputFile& out);
 /// with `out.error`, when that cannot be removed; `out.temp` or
 /// `out.target` then names it.
 bool abandonoutput(OutputFile& out);
+
+/// Keeps the file `file` as it is now under the name `copy` as well: a hard
+/// link where the system makes one, else a copy. Returns false when neither
+/// can be made.
+bool keepcopy(const std::string& file, const std::string& copy);
 
 /// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file before they
 /// end the run, unless the run started with them ignored (as under nohup);

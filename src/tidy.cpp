@@ -1,5 +1,6 @@
 #include "tidy.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <optional>
@@ -7,10 +8,12 @@
 #include <vector>
 
 #include "console.h"
+#include "diff.h"
 #include "dostext.h"
 #include "escape.h"
 #include "lint.h"
 #include "options.h"
+#include "script.h"
 #include "snippet.h"
 #include "waypoints.h"
 
@@ -32,6 +35,16 @@ const char kHelp[] =
     "  --check       only warn of what the output would not keep as written;\n"
     "                no file is made; status 1 when there is a warning\n"
     "  --fix         write each statement as its author meant it; keep comments\n"
+    "  -i, --in-place[=SUFFIX]\n"
+    "                tidy whole scripts where they are: every block of statements,\n"
+    "                nothing else; -iSUFFIX keeps the earlier file as NAME+SUFFIX;\n"
+    "                - filters standard input to standard output\n"
+    "  --diff        show what -i would change as a unified diff; no file is made;\n"
+    "                status 0 for no change, 1 for a change, 2 for trouble\n"
+    "  --stdin-filename NAME\n"
+    "                the name warnings give standard input\n"
+    "  -i, --diff and --check take several files; a last word that is a number\n"
+    "  is the increment\n"
     "  -h, --help    this help\n"
     "  --version     the version\n"
     "  --            ends the options: a name after it may begin with -\n\n";
@@ -56,8 +69,7 @@ void reservetable(std::vector<WP>& wp, std::uintmax_t bytes) {
 
 // Writes the warnings (and, unless only warnings are asked for, the notes)
 // on standard error.
-void printwarnings(Console& con, const std::string& inname, const Lint& lint, bool notes) {
-  const LintFound& f = lint.found;
+void printfound(Console& con, const std::string& inname, const LintFound& f, bool notes) {
   const std::string name = escaped(inname);
   for (const Warning& w : f.warnings) {
     if (w.note && !notes) continue;
@@ -74,11 +86,20 @@ void printwarnings(Console& con, const std::string& inname, const Lint& lint, bo
   }
 }
 
+void printwarnings(Console& con, const std::string& inname, const Lint& lint, bool notes) {
+  printfound(con, inname, lint.found, notes);
+}
+
+// The name warnings give an input: --stdin-filename's for standard input.
+const std::string& warningname(const Options& opt, const std::string& inname) {
+  return inname == kStandardStream && opt.stdinname ? opt.stdinfilename : inname;
+}
+
 // The output name: -o NAME, else standard output for the input "-", else
 // the name made from the input's.
-std::string outputof(const Options& opt) {
+std::string outputof(const Options& opt, const std::string& inname) {
   if (opt.outname) return opt.output;
-  return opt.inname == kStandardStream ? kStandardStream : outputname(opt.inname);
+  return inname == kStandardStream ? kStandardStream : outputname(inname);
 }
 
 // Gives up the output; says so when what the run made of it cannot be
@@ -89,11 +110,15 @@ void discard(Console& con, Files& files) {
     tell(con, "traksort: %s: cannot remove the incomplete output\n", escaped(left).c_str());
 }
 
-// The run after the banner, as far as it concerns files.
-int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, const ReadSplit& split) {
-  // The increment: read only when it is the one word after the input name.
+// The status of a run that could not be done (a file that cannot be opened
+// or read): 2 for --check and --diff, which tell trouble from what they
+// found, else 1.
+int trouble(const Options& opt) { return opt.check || opt.diff ? 2 : 1; }
+
+// The snippet run's increment: read only when it is the one word after the
+// input name. Warnings of the command line are added to `warnings`.
+int snippetincrement(Console& con, const Options& opt, std::uint64_t& warnings) {
   int numinc = 0;
-  std::uint64_t warnings = 0;
   if (opt.rest.size() == 1) {
     const char* word = opt.rest[0].c_str();
     if (!isincrement(word)) {
@@ -111,21 +136,34 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
     tell(con, "traksort: warning: arguments after the increment are ignored, and so is the increment\n");
     ++warnings;
   }
-  if (numinc != 0) report(con, "\nWaypoints will be renumbered in increments of %d.\n", numinc);
+  return numinc;
+}
 
-  const std::string& inname = opt.inname;
+// The increment of a run over several inputs: the last word, when it is a
+// number. A refused one is said so and counted in `warnings`.
+int lastincrement(Console& con, const Options& opt, std::uint64_t& warnings) {
+  if (!opt.increment) return 0;
+  const int numinc = readincrement(opt.incrementword.c_str());
+  if (numinc >= 0) return numinc;
+  complain(con, "Renumbering increment must be 1 to 9.  Not renumbering.\n");
+  ++warnings;
+  return 0;
+}
+
+// The snippet run on one input, after the increment: the output written, or
+// with --check only the warnings. `warnings` are those of the command line.
+int tidyfile(Console& con, const Options& opt, const std::string& inname, int numinc, std::uint64_t warnings,
+             bool tostdout, Files& files, const ReadSplit& split) {
   const bool fromstdin = inname == kStandardStream;
-  const std::string outname = outputof(opt);
-  // Trouble (a file that cannot be opened or read) is status 2 for a check,
-  // so that it tells a broken run from warnings.
-  const int trouble = opt.check ? 2 : 1;
+  const std::string outname = outputof(opt, inname);
+  const std::string& name = warningname(opt, inname);
 
   try {
     InputKind kind;
     if (!files.openinput(inname, kind) || (!fromstdin && kind.folder)) {
       complain(con, "Unable to open input file %s.\n\n", inname.c_str());
       tellreason(con, inname, kind.folder ? EISDIR : files.error());
-      return trouble;
+      return trouble(opt);
     }
     if (!opt.check) {
       if (files.isinput(inname, outname, tostdout)) {
@@ -166,8 +204,8 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
       warnings += warningcount(lint) + (nostatement ? 1 : 0);
       if (!lint.found.warnings.empty() || lint.found.more > 0 || nostatement) {
         syncconsole(con);
-        printwarnings(con, inname, lint, !opt.check);
-        if (nostatement) tell(con, "%s: warning: no %s statement\n", inname.c_str(), kMarker);
+        printwarnings(con, name, lint, !opt.check);
+        if (nostatement) tell(con, "%s: warning: no %s statement\n", escaped(name).c_str(), kMarker);
       }
     };
     std::vector<std::uint32_t> order;
@@ -186,7 +224,7 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
       discard(con, files);
       complain(con, "Unable to read input file %s.\n\n", inname.c_str());
       tellreason(con, inname, in.error);
-      return trouble;
+      return trouble(opt);
     }
     if (opt.check) return warnings > 0 ? 1 : 0;
     report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
@@ -213,8 +251,143 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
   } catch (const std::bad_alloc&) {
     discard(con, files);
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
-    return trouble;
+    return trouble(opt);
   }
+}
+
+// The snippet run: one input, its output beside it, on standard output or
+// where -o says.
+int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, const ReadSplit& split) {
+  std::uint64_t warnings = 0;
+  const int numinc = snippetincrement(con, opt, warnings);
+  if (numinc != 0) report(con, "\nWaypoints will be renumbered in increments of %d.\n", numinc);
+  return tidyfile(con, opt, opt.inname, numinc, warnings, tostdout, files, split);
+}
+
+// --check over several inputs: every one read, the worst status kept.
+int checkfiles(Console& con, const Options& opt, Files& files, const ReadSplit& split) {
+  std::uint64_t warnings = 0;
+  const int numinc = lastincrement(con, opt, warnings);
+  int status = warnings > 0 ? 1 : 0;
+  for (const std::string& name : opt.inputs) {
+    status = std::max(status, tidyfile(con, opt, name, numinc, 0, false, files, split));
+  }
+  return status;
+}
+
+// What became of one whole script.
+enum class ScriptDone { same, changed, failed };
+
+// Writes `bytes` as they are into the open output and puts it in place.
+// Returns 0, or the error of the step that failed.
+int writeall(Console& con, Files& files, const std::string& bytes, bool tostdout) {
+  DosWriter out = files.writer();
+  writebytes(out, bytes.data(), bytes.size());
+  if (!flushtext(out)) return out.error != 0 ? out.error : EIO;
+  if (!files.commitoutput()) return files.error() != 0 ? files.error() : EIO;
+  if (tostdout && con.stdoutclosed) return EBADF;
+  return 0;
+}
+
+// Writes `bytes` to standard output, as the output of the run.
+bool writestdout(Console& con, Files& files, const std::string& bytes) {
+  int error = files.openoutput(kStandardStream, true) ? writeall(con, files, bytes, true) : files.error();
+  if (error == 0) return true;
+  discard(con, files);
+  complain(con, "Unable to write output file %s.\n\n", kStandardStream);
+  tellreason(con, kStandardStream, error != 0 ? error : EIO);
+  return false;
+}
+
+// Replaces the file `name` with `bytes`, keeping the earlier file as
+// NAME+SUFFIX when asked to. The file stays as it was unless all of it is
+// written.
+bool replacescript(Console& con, const Options& opt, const std::string& name, const std::string& bytes, Files& files) {
+  if (!files.openreplacement(name)) {
+    complain(con, "Unable to open output file %s.\n\n", name.c_str());
+    tellreason(con, name, files.error());
+    return false;
+  }
+  const std::string copy = name + opt.suffix;
+  if (!opt.suffix.empty() && !files.keepcopy(copy)) {
+    const int error = files.error();
+    discard(con, files);
+    complain(con, "Unable to write output file %s.\n\n", copy.c_str());
+    tellreason(con, copy, error);
+    return false;
+  }
+  const int error = writeall(con, files, bytes, false);
+  if (error != 0) {
+    discard(con, files);
+    complain(con, "Unable to write output file %s.\n\n", name.c_str());
+    tellreason(con, name, error);
+    return false;
+  }
+  return true;
+}
+
+// One whole script of -i or --diff: every block tidied, the rest kept. -i
+// replaces the file when that changes it, or writes it to standard output
+// when it is standard input; --diff writes the difference to standard
+// output; with --check only the warnings are written.
+ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& inname, int numinc, Files& files) {
+  const bool fromstdin = inname == kStandardStream;
+  const std::string& name = warningname(opt, inname);
+  try {
+    InputKind kind;
+    if (!files.openinput(inname, kind) || (!fromstdin && kind.folder)) {
+      complain(con, "Unable to open input file %s.\n\n", inname.c_str());
+      tellreason(con, inname, kind.folder ? EISDIR : files.error());
+      return ScriptDone::failed;
+    }
+    std::string before;
+    const bool read = files.readinput(before);
+    files.closeinput();
+    if (!read) {
+      complain(con, "Unable to read input file %s.\n\n", inname.c_str());
+      tellreason(con, inname, files.error());
+      return ScriptDone::failed;
+    }
+    Messages messages;
+    const std::string after = tidyscript(before, numinc, messages);
+    if (!messages.warnings.empty() || messages.more > 0 || messages.morenotes > 0) {
+      syncconsole(con);
+      printfound(con, name, messages, !opt.check);
+    }
+    if (opt.check) return messages.warnings.size() + messages.more > 0 ? ScriptDone::changed : ScriptDone::same;
+    const ScriptDone done = after == before ? ScriptDone::same : ScriptDone::changed;
+    if (opt.diff) {
+      if (done == ScriptDone::changed && !writestdout(con, files, unifieddiff(before, after, name, name))) {
+        return ScriptDone::failed;
+      }
+      return done;
+    }
+    if (fromstdin) return writestdout(con, files, after) ? done : ScriptDone::failed;
+    if (done == ScriptDone::same) return done;
+    return replacescript(con, opt, inname, after, files) ? done : ScriptDone::failed;
+  } catch (const std::bad_alloc&) {
+    discard(con, files);
+    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
+    return ScriptDone::failed;
+  }
+}
+
+// -i and --diff over their inputs: every one handled, whatever became of
+// the others. -i: 0 when every input was handled, else 1. --diff: 0 when
+// nothing would change, 1 when something would, 2 on trouble. --check with
+// -i: 1 when there is a warning, 2 on trouble.
+int tidyscripts(Console& con, const Options& opt, Files& files) {
+  std::uint64_t warnings = 0;
+  const int numinc = lastincrement(con, opt, warnings);
+  bool changed = warnings > 0 && opt.check;
+  bool failed = false;
+  for (const std::string& name : opt.inputs) {
+    const ScriptDone done = tidyscriptfile(con, opt, name, numinc, files);
+    changed = changed || done == ScriptDone::changed;
+    failed = failed || done == ScriptDone::failed;
+  }
+  if (failed) return trouble(opt);
+  return (opt.diff || opt.check) && changed ? 1 : 0;
 }
 
 }  // namespace
@@ -227,10 +400,11 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
   }
   // The output goes to standard output for "-", and for a name that leads to
   // the file standard output is already open on (such as /dev/stdout).
-  const std::string outname = outputof(opt);
-  const bool tostdout =
-      outname == kStandardStream || (opt.input && !opt.check && !con.stdoutclosed && files.isstandardoutput(outname));
-  con.quiet = !opt.help && (opt.quiet || opt.check || tostdout);
+  const bool scripts = opt.inplace || opt.diff;
+  const std::string outname = outputof(opt, opt.inname);
+  const bool tostdout = outname == kStandardStream ||
+                        (opt.input && !opt.check && !scripts && !con.stdoutclosed && files.isstandardoutput(outname));
+  con.quiet = !opt.help && (opt.quiet || opt.check || tostdout || scripts);
 
   report(con, "%s\n%s\n\n", pgmname, copyright);
   for (const std::string& word : argv) report(con, "%s ", word.c_str());
@@ -244,13 +418,16 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
   if (!opt.error.empty()) {
     syncconsole(con);
     tell(con, "traksort: %s\n", escaped(opt.error).c_str());
+    if (opt.unknown) tell(con, "Try 'traksort --help'.\n");
     usage(con);
-    return 1;
+    return opt.unknown ? 1 : trouble(opt);
   }
   if (!opt.input) {
     usage(con);
-    return 1;
+    return trouble(opt);
   }
+  if (scripts) return tidyscripts(con, opt, files);
+  if (opt.check) return checkfiles(con, opt, files, split);
   return tidyfiles(con, opt, tostdout, files, split);
 }
 
@@ -280,8 +457,21 @@ class MemoryFiles : public Files {
     output_.clear();
     return true;
   }
+  bool readinput(std::string& bytes) override {
+    bytes.assign(input_.data(), input_.size());
+    return true;
+  }
+  bool openreplacement(const std::string& /*name*/) override {
+    output_.clear();
+    replaced_ = true;
+    return true;
+  }
+  bool keepcopy(const std::string& /*copy*/) override { return true; }
+  /// True when a whole script was written again.
+  bool replaced() const { return replaced_; }
 
  private:
+  bool replaced_ = false;
   std::string_view input_;
   std::string& output_;
 };
@@ -301,6 +491,8 @@ TidyResult tidy(std::string_view input, const TidyOptions& options) {
   MemoryFiles files(input, r.output);
   try {
     r.status = runcommand(con, argv, files, ReadSplit{});
+    // A script that -i leaves as it is, is the output as it is.
+    if (options.mode == Mode::script && r.status == 0 && !files.replaced()) r.output.assign(input);
   } catch (const std::bad_alloc&) {
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
     r.status = 1;

@@ -56,6 +56,19 @@ class Files {
   /// True when the output `name` leads to the file that standard output is
   /// already open on, so that it is written through standard output.
   virtual bool isstandardoutput(const std::string& /*name*/) { return false; }
+
+  // The whole scripts of -i and --diff.
+  /// Reads all of the open input as it is, carriage returns and Ctrl-Z
+  /// bytes included, into `bytes`; false after a read error. Throws
+  /// std::bad_alloc.
+  virtual bool readinput(std::string& bytes) = 0;
+  /// Opens the output that replaces the file `name` whole: false when it
+  /// cannot be replaced so (no regular file, or no temporary file beside
+  /// it), and the file is not touched.
+  virtual bool openreplacement(const std::string& name) = 0;
+  /// Keeps the file the open replacement replaces, as it is now, under the
+  /// name `copy` as well; false when that cannot be made.
+  virtual bool keepcopy(const std::string& copy) = 0;
 };
 
 /// Runs the command line `argv` (the invocation name first) from the banner

@@ -3,8 +3,10 @@
 // whole, or the standard streams), with the read pass shared out over
 // threads.
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -69,6 +71,24 @@ class RealFiles : public Files {
   bool abandonoutput(std::string& left) override {
     if (::abandonoutput(of_)) return true;
     left = of_.temp.empty() ? of_.target : of_.temp;
+    return false;
+  }
+  bool readinput(std::string& bytes) override {
+    if (in_.size > 0 && in_.size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(in_.size));
+    std::unique_ptr<char[]> buf(new char[kTextBuffer]);
+    for (std::size_t n; (n = std::fread(buf.get(), 1, kTextBuffer, in_.fp)) > 0;) bytes.append(buf.get(), n);
+    if (std::ferror(in_.fp) == 0) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+  }
+  bool openreplacement(const std::string& name) override {
+    if (::openoutput(of_, name, false)) return true;
+    error_ = of_.error;
+    return false;
+  }
+  bool keepcopy(const std::string& copy) override {
+    if (::keepcopy(of_.target, copy)) return true;
+    error_ = errno != 0 ? errno : EIO;
     return false;
   }
   int error() const override { return error_; }

@@ -121,7 +121,7 @@ TEST(Failure, AFullDiskFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
   std::string big = kSnippet;
-  for (int i = 0; i < 5000; ++i) big += "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+  for (int i = 0; i < 5000; ++i) big += "\t\tSpawnWaypointNum('1 2 3', 3, " + std::to_string(i) + ", 0);\n";
   for (const std::string& input : {kSnippet, big}) {
     SCOPED_TRACE(input == kSnippet ? "one statement" : "5001 statements");
     writefile(dir / "ways.txt", input);

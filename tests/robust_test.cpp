@@ -867,7 +867,7 @@ TEST(Robust, NamesWithControlCharactersAreEscaped) {
        kSnippet,
        {"-\x1b[2J", "in.qc"},
        "*",
-       "traksort: unknown option '-\\x1b[2J'\n",
+       "traksort: unknown option '-\\x1b'\nTry 'traksort --help'.\n",
        true},
   };
   for (const Case& c : cases) {

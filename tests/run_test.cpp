@@ -259,7 +259,7 @@ TEST(Run, HelpAndVersion) {
 TEST(Run, Options) {
   const std::string quietfail =
       "Unable to open input file missing.txt.\n\ntraksort: missing.txt: No such file or directory\n";
-  const std::string unknown = "traksort: unknown option '-x'\n";
+  const std::string unknown = "traksort: unknown option '-x'\nTry 'traksort --help'.\n";
   // The snippet's comment between statements is dropped.
   auto dropped = [](const std::string& name) { return name + ":6: warning: line dropped: // team one\n"; };
   struct Case {

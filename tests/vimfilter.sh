@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Filters a block of a snippet through the tool from vim, as the README's
-# recipe does: the statements of the bundled example, from the first one to
-# the closing brace of the `if`, are replaced by the tool's output read from
-# standard output. Checked for a file with DOS line ends and for one with
-# Unix line ends: vim gives the block the line ends of the file either way.
-# Then the warnings of --check through :make, in vim's quickfix list.
+# Tidies a whole script through the tool from vim, as the README's recipe
+# does: the buffer is filtered through `traksort -i -`, the warnings go to a
+# file that vim reads into its quickfix list. Checked for a file with DOS
+# line ends and for one with Unix line ends: vim hands the script over and
+# takes it back with the line ends of the file either way.
 #
 #   tests/vimfilter.sh TRAKSORT_EXE
 set -euo pipefail
@@ -15,36 +14,46 @@ trap 'rm -rf "$work"' EXIT
 mkdir "$work/bin"
 ln -s "$exe" "$work/bin/traksort"
 
-# The example's statements run from line 8 to the "}" on line 20; the "};"
-# after them is not in the block. The tool's trailer stands for the lines
-# that close the block.
-want="$work/want.qc"
-{ cat "$src/examples/e1m3.expected"; printf '};\r\n'; } > "$want"
+# The README's command, word for word.
+recipe="command! Traksort let g:traksort_err = tempname() | silent execute '%!traksort -i --stdin-filename ' . shellescape(expand('%')) . ' - 2>' . g:traksort_err | execute 'cgetfile ' . g:traksort_err"
+
+# Runs the recipe on a file in vim; writes the quickfix list as "LINE VALID"
+# lines to qf.txt beside it.
+tidy() {
+  (cd "$work" && PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c "$recipe" -c 'Traksort' \
+    -c 'call writefile(map(getqflist(), "v:val.lnum . \" \" . v:val.valid"), "qf.txt")' -c 'wq' "$1" > /dev/null)
+}
+
 for ends in dos unix; do
-  file="$work/e1m3-$ends.qc"
+  file="maps-$ends.qc"
   if [ "$ends" = dos ]; then
-    cp "$src/examples/e1m3.qc" "$file"
-    expected="$want"
+    sed 's/$/\r/' "$src/tests/data/maps.qc" > "$work/$file"
+    sed 's/$/\r/' "$src/tests/data/maps.expected" > "$work/want.qc"
   else
-    tr -d '\r' < "$src/examples/e1m3.qc" > "$file"
-    expected="$work/want-unix.qc"
-    tr -d '\r' < "$want" > "$expected"
+    cp "$src/tests/data/maps.qc" "$work/$file"
+    cp "$src/tests/data/maps.expected" "$work/want.qc"
   fi
-  PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c '8,20!traksort - 1 2>/dev/null' -c 'wq' "$file"
-  if ! cmp "$file" "$expected"; then
-    echo "vimfilter: the block filtered in the file with $ends line ends differs:"
-    diff <(cat -A "$expected") <(cat -A "$file") || true
+  tidy "$file"
+  if ! cmp "$work/$file" "$work/want.qc"; then
+    echo "vimfilter: the script filtered in the file with $ends line ends differs:"
+    diff <(cat -A "$work/want.qc") <(cat -A "$work/$file") || true
     exit 1
   fi
 done
-# The warnings of --check in vim's quickfix list: the example's comment
-# between statements, on line 10, and its twin statement, on line 13.
-cp "$src/examples/e1m3.qc" "$work/e1m3.qc"
-(cd "$work" && PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c 'set makeprg=traksort\ --check\ %' \
-  -c 'silent make' -c 'call writefile(map(getqflist(), "v:val.lnum . \" \" . v:val.valid"), "qf.txt")' -c 'q!' e1m3.qc > /dev/null)
-if [ "$(cat "$work/qf.txt")" != "$(printf '10 1\n13 1')" ]; then
-  echo "vimfilter: the quickfix list after :make is not the warnings on lines 10 and 13:"
+
+# A statement that is kept as written: its warning in the quickfix list, on
+# its line, and the text otherwise tidy.
+printf 'void() a =\n{\n\tSpawnWaypointNum('"'"'1 2'"'"', 1, 2, 0);\n\tSpawnWaypointNum('"'"'1 2 3'"'"', 1, 1, 0);\n};\n' \
+  > "$work/warn.qc"
+tidy warn.qc
+if [ "$(cat "$work/qf.txt")" != "3 1" ]; then
+  echo "vimfilter: the quickfix list is not the one warning on line 3:"
   cat "$work/qf.txt"
   exit 1
 fi
-echo "vimfilter: a block filtered through traksort from vim, in files with DOS and Unix line ends; the warnings in its quickfix list"
+if ! grep -q "SpawnWaypointNum('1.0 2.0 3.0', 1, 1, 0);" "$work/warn.qc" || grep -q warning "$work/warn.qc"; then
+  echo "vimfilter: the warning went into the text, or the text was not tidied:"
+  cat "$work/warn.qc"
+  exit 1
+fi
+echo "vimfilter: whole scripts filtered through traksort -i - from vim, in files with DOS and Unix line ends; the warnings in its quickfix list"

@@ -173,12 +173,31 @@ TEST(Warnings, TheBundledExampleHasTwo) {
 }
 
 TEST(Warnings, CommandLine) {
+  // The words after the input name of a snippet run. (--check takes every
+  // such word for an input but a last number: see the runs of several
+  // inputs.)
   const std::string s = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
-  EXPECT_EQ(checkwarnings(s, {"word"}), "traksort: warning: increment 'word' is not a number; not renumbering\n");
-  EXPECT_EQ(checkwarnings(s, {"2", "extra"}),
-            "traksort: warning: arguments after the increment are ignored, and so is the increment\n");
-  EXPECT_EQ(checkwarnings(s, {"3x"}), "");
-  EXPECT_EQ(checkwarnings(s, {"0"}), "");
+  struct Case {
+    std::vector<std::string> extra;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"word"}, "traksort: warning: increment 'word' is not a number; not renumbering\n"},
+      {{"2", "extra"}, "traksort: warning: arguments after the increment are ignored, and so is the increment\n"},
+      {{"3x"}, ""},
+      {{"0"}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra[0]);
+    TempDir dir;
+    writefile(dir / "in.qc", s);
+    std::vector<std::string> args = {"-q", "in.qc"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Outcome o = runtool(dir.path, args);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(o.status, 0);
+  }
 }
 
 // What a run could lose without a word on any one line: the end of the

@@ -1,0 +1,190 @@
+#include "script.h"
+
+#include <cstring>
+
+#include "waypoints.h"
+
+namespace {
+
+// White space between tokens. A Ctrl-Z is not: a line of one is kept.
+bool isblankbyte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+bool isnamechar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+enum class LineKind { blank, comment, statement, code };
+
+// The bytes that matter in code once a line is known to hold some: those
+// that open a literal or a comment.
+struct CodeBytes {
+  bool special[256] = {};
+  constexpr CodeBytes() {
+    special[static_cast<unsigned char>('"')] = true;
+    special[static_cast<unsigned char>('\'')] = true;
+    special[static_cast<unsigned char>('/')] = true;
+  }
+};
+constexpr CodeBytes kCodeBytes;
+
+// Where the text after `at` ends a literal opened by `quote` at at-1: behind
+// its closing quote, or the line's end. Double quotes take escapes.
+std::size_t skipliteral(std::string_view line, std::size_t at, char quote) {
+  if (quote == '\'') {
+    const std::size_t close = line.find('\'', at);
+    return close == std::string_view::npos ? line.size() : close + 1;
+  }
+  for (; at < line.size(); ++at) {
+    if (quote == '"' && line[at] == '\\') {
+      ++at;
+    } else if (line[at] == quote) {
+      return at + 1;
+    }
+  }
+  return line.size();
+}
+
+// What one line is, given whether it starts inside a /* comment, which is
+// updated to where the line leaves it. `marker` is set to where the marker
+// of a statement line starts.
+LineKind classify(std::string_view line, bool& incomment, std::size_t& marker) {
+  const bool startedin = incomment;
+  bool code = false;
+  bool statement = false;
+  bool anything = false;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (incomment) {
+      anything = true;
+      const std::size_t close = line.find("*/", i);
+      if (close == std::string_view::npos) break;
+      incomment = false;
+      i = close + 2;
+    } else if (isblankbyte(c) || c == '\n') {
+      ++i;
+    } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+      anything = true;
+      break;
+    } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '*') {
+      anything = true;
+      incomment = true;
+      i += 2;
+    } else {
+      if (!anything && !startedin) {
+        const std::size_t n = std::strlen(kMarker);
+        statement = line.compare(i, n, kMarker) == 0 && (i + n == line.size() || !isnamechar(line[i + n]));
+        marker = i;
+      }
+      anything = true;
+      code = true;
+      i = c == '"' || c == '\'' ? skipliteral(line, i + 1, c) : i + 1;
+      // Up to the next byte that may open a literal or a comment.
+      while (i < line.size() && !kCodeBytes.special[static_cast<unsigned char>(line[i])]) ++i;
+    }
+  }
+  if (!anything) return LineKind::blank;
+  if (!code) return LineKind::comment;
+  return statement && !incomment ? LineKind::statement : LineKind::code;
+}
+
+}  // namespace
+
+namespace {
+
+// The line end a line ends with: CR LF or LF (LF too for a last line
+// without one).
+std::string_view lineend(std::string_view line) {
+  return line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0 ? "\r\n" : "\n";
+}
+
+// The next line of `text` from `start`: up to and including its LF.
+std::string_view nextline(std::string_view text, std::size_t start) {
+  const std::size_t lf = text.find('\n', start);
+  return text.substr(start, lf == std::string_view::npos ? text.size() - start : lf + 1 - start);
+}
+
+// Where a block's statements are written: in the indent and with the line
+// end of its first statement line that is written in the canonical form. A
+// line that cannot be read whole is kept as written, indent and line end
+// and all, and may travel to the front of the block: were its indent the
+// block's, a second tidying would write the block otherwise. A line is
+// tried alone, in an indent that no line has.
+void canonicallayout(std::string_view lines, std::uint64_t firstline, Block& block) {
+  constexpr std::string_view kProbe = "\x01";
+  bool incomment = false;
+  std::uint64_t lineno = firstline;
+  for (std::size_t start = 0; start < lines.size(); ++lineno) {
+    const std::string_view line = nextline(lines, start);
+    start += line.size();
+    std::size_t marker = 0;
+    if (classify(line, incomment, marker) != LineKind::statement) continue;
+    Messages scratch;
+    const std::string alone = tidyblock(line, lineno, 0, kProbe, "\n", scratch);
+    if (alone.compare(0, kProbe.size(), kProbe) == 0) {
+      block.indent = line.substr(0, marker);
+      block.eol = lineend(line);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Block> findblocks(std::string_view script) {
+  std::vector<Block> blocks;
+  bool incomment = false;
+  bool open = false;
+  Block block;
+  std::uint64_t lineno = 1;
+  for (std::size_t start = 0; start < script.size(); ++lineno) {
+    const std::string_view line = nextline(script, start);
+    const std::size_t end = start + line.size();
+    std::size_t marker = 0;
+    switch (classify(line, incomment, marker)) {
+      case LineKind::statement:
+        if (!open) {
+          open = true;
+          block = Block{};
+          block.begin = start;
+          block.firstline = lineno;
+          block.indent = line.substr(0, marker);
+          block.eol = lineend(line);
+        }
+        block.end = end;
+        break;
+      case LineKind::code:
+        if (open) blocks.push_back(block);
+        open = false;
+        break;
+      case LineKind::blank:
+      case LineKind::comment:
+        break;
+    }
+    start = end;
+  }
+  if (open) blocks.push_back(block);
+  return blocks;
+}
+
+std::string tidyscript(std::string_view script, int numinc, Messages& messages) {
+  std::string out;
+  out.reserve(script.size() + script.size() / 8);
+  std::size_t at = 0;
+  for (Block b : findblocks(script)) {
+    out.append(script.substr(at, b.begin - at));
+    const std::string_view lines = script.substr(b.begin, b.end - b.begin);
+    canonicallayout(lines, b.firstline, b);
+    std::string tidy = tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages);
+    // The script's last line keeps having no line end; a carriage return
+    // it ends with stays, as a byte of the line.
+    if (lines.back() != '\n' && !tidy.empty() && tidy.back() == '\n') {
+      tidy.pop_back();
+      if (lines.back() != '\r' && !tidy.empty() && tidy.back() == '\r') tidy.pop_back();
+    }
+    out.append(tidy);
+    at = b.end;
+  }
+  out.append(script.substr(at));
+  return out;
+}

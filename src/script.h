@@ -1,0 +1,39 @@
+// A whole script as blocks of statements and the bytes between them. A
+// statement line is one whose first token, after white space, is the
+// marker; a block begins and ends with a statement line and holds between
+// them only statement lines, blank lines and comment lines. Every block is
+// tidied where it stands; every byte outside the blocks is kept.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fix.h"
+
+/// One block of a script: its bytes, the number of its first line, and the
+/// indent and line end of its first line.
+struct Block {
+  std::size_t begin = 0;        ///< the first byte of its first line
+  std::size_t end = 0;          ///< behind the line end of its last line (or the script's end)
+  std::uint64_t firstline = 1;  ///< 1-based
+  std::string_view indent;      ///< the white space before the first marker
+  std::string_view eol;         ///< "\r\n" or "\n"
+};
+
+/// The blocks of `script`, in order. Comments (`//` to the line end, `/*`
+/// to `*/`) and the literals in quotes are followed, so that a marker or a
+/// comment opener inside either is not taken for one. A statement line that
+/// leaves a `/*` open is no statement line here: the block ends before it.
+std::vector<Block> findblocks(std::string_view script);
+
+/// `script` with every block tidied (numinc 0: not renumbered) and every
+/// other byte as it was. A block's statements are written in the indent and
+/// with the line end of its first statement line, or, where that line is
+/// kept as written, of the first one that is not: kept lines travel, and
+/// the block must come out the same when it is tidied again. A block that ends the script without a line end
+/// ends the result without one. Warnings and notes are appended to
+/// `messages`. Throws std::bad_alloc.
+std::string tidyscript(std::string_view script, int numinc, Messages& messages);

@@ -1,0 +1,360 @@
+// End-to-end tests of whole scripts (-i, --diff, the filter), of several
+// inputs and of the options that go with them: the built tool on real files
+// in a temporary folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool.h"
+
+namespace {
+
+const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
+const std::string kRefused = "Renumbering increment must be 1 to 9.  Not renumbering.\n";
+
+// Standard error without the notes, which tell of comment lines kept and
+// the like: what is left are the warnings and errors.
+std::string nonotes(const std::string& errors) {
+  std::string kept;
+  for (std::size_t at = 0; at < errors.size();) {
+    std::size_t end = errors.find('\n', at);
+    end = end == std::string::npos ? errors.size() : end + 1;
+    const std::string line = errors.substr(at, end - at);
+    if (line.find(": note: ") == std::string::npos) kept += line;
+    at = end;
+  }
+  return kept;
+}
+
+// The messages for an input that does not exist, with the reason line.
+std::string missing(const std::string& name) {
+  return anyreason("Unable to open input file " + name + ".\n\ntraksort: " + name + ": No such file or directory\n");
+}
+
+fs::path data(const std::string& name) { return fs::path(TESTS_DATA_DIR) / name; }
+
+// The tool runs on Windows under wine: no host permission bits or signals.
+bool windowsrun() { return std::getenv("TRAKSORT_TEST_CONSOLE_CRLF") != nullptr; }
+bool nativerun() {
+  return std::getenv("TRAKSORT_TEST_RUNNER") == nullptr && std::getenv("TRAKSORT_TEST_NOLIMITS") == nullptr;
+}
+
+// A file's identity and time stamp, to tell that it was not written.
+struct Stamp {
+  ino_t inode = 0;
+  long long seconds = 0, nanoseconds = 0;
+  bool operator==(const Stamp& o) const {
+    return inode == o.inode && seconds == o.seconds && nanoseconds == o.nanoseconds;
+  }
+};
+Stamp stamp(const fs::path& p) {
+  struct stat st {};
+  if (stat(p.c_str(), &st) != 0) return {};
+  return {st.st_ino, static_cast<long long>(st.st_mtim.tv_sec), static_cast<long long>(st.st_mtim.tv_nsec)};
+}
+
+// The fixture script and its tidy forms, with LF or with CR LF line ends.
+struct Variant {
+  const char* name;
+  std::string (*ends)(const std::string&);
+};
+std::string asis(const std::string& s) { return s; }
+const Variant kVariants[] = {{"LF", asis}, {"CR LF", crlf}};
+
+TEST(Script, InPlaceGivesTheTidyScript) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> extra;  // after the input name
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"no increment", {}, "maps.expected"},
+      {"increment 2", {"2"}, "maps-2.expected"},
+  };
+  for (const Variant& v : kVariants) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(v.name) + ", " + row.name);
+      TempDir dir;
+      writefile(dir / "maps.qc", v.ends(readfile(data("maps.qc"))));
+      if (!windowsrun()) fs::permissions(dir / "maps.qc", fs::perms(0640));
+      std::vector<std::string> args = {"-i", "maps.qc"};
+      args.insert(args.end(), row.extra.begin(), row.extra.end());
+      Outcome o = runtool(dir.path, args);
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(o.console, "");
+      EXPECT_EQ(nonotes(o.errors), "");
+      const std::string want = v.ends(readfile(data(row.expected)));
+      EXPECT_TRUE(samebytes(want, readfile(dir / "maps.qc")));
+      EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
+      if (!windowsrun()) {
+        EXPECT_EQ(fs::status(dir / "maps.qc").permissions(), fs::perms(0640));
+      }
+
+      // Tidy already: not written at all.
+      const Stamp before = stamp(dir / "maps.qc");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      o = runtool(dir.path, args);
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(nonotes(o.errors), "");
+      EXPECT_TRUE(stamp(dir / "maps.qc") == before);
+      EXPECT_TRUE(samebytes(want, readfile(dir / "maps.qc")));
+    }
+  }
+}
+
+TEST(Script, InPlaceWithASuffixKeepsTheEarlierFile) {
+  for (const char* option : {"-i.bak", "--in-place=.bak"}) {
+    SCOPED_TRACE(option);
+    TempDir dir;
+    const std::string script = readfile(data("maps.qc"));
+    writefile(dir / "maps.qc", script);
+    writefile(dir / "maps.qc.bak", "an older copy\n");
+    Outcome o = runtool(dir.path, {option, "maps.qc"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(nonotes(o.errors), "");
+    EXPECT_TRUE(samebytes(readfile(data("maps.expected")), readfile(dir / "maps.qc")));
+    EXPECT_TRUE(samebytes(script, readfile(dir / "maps.qc.bak")));
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"maps.qc", "maps.qc.bak"}));
+  }
+  // A word after -i is an input, not a suffix.
+  TempDir dir;
+  writefile(dir / "maps.qc", readfile(data("maps.qc")));
+  Outcome o = runtool(dir.path, {"-i", ".bak", "maps.qc"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(nonotes(o.errors), missing(".bak"));
+  EXPECT_TRUE(samebytes(readfile(data("maps.expected")), readfile(dir / "maps.qc")));
+  EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
+}
+
+TEST(Script, TheFilterFromStandardInput) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.name);
+    TempDir dir;
+    writefile(dir / "maps.qc", v.ends(readfile(data("maps.qc"))));
+    RunSetup setup;
+    setup.stdinfile = "maps.qc";
+    setup.outputonstdout = true;
+    Outcome o = runtool(dir.path, {"-i", "-", "2"}, setup);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(nonotes(o.errors), "");
+    EXPECT_TRUE(samebytes(v.ends(readfile(data("maps-2.expected"))), o.console));
+    EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
+    // A script with nothing to tidy comes back as it was.
+    writefile(dir / "plain.qc", v.ends("void() a =\n{\n};"));
+    setup.stdinfile = "plain.qc";
+    o = runtool(dir.path, {"--in-place", "-"}, setup);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, v.ends("void() a =\n{\n};"));
+  }
+}
+
+// Runs a command in a folder through the shell; its status.
+int shell(const fs::path& dir, const std::string& command) {
+  return std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
+}
+
+TEST(Script, DiffIsWhatInPlaceWouldDo) {
+  for (const Variant& v : kVariants) {
+    SCOPED_TRACE(v.name);
+    TempDir dir;
+    fs::create_directory(dir / "maps");
+    writefile(dir / "maps/a.qc", v.ends(readfile(data("maps.qc"))));
+    writefile(dir / "maps/b.qc", v.ends(readfile(data("maps.expected"))));
+    RunSetup setup;
+    setup.outputonstdout = true;
+    Outcome o = runtool(dir.path, {"--diff", "maps/a.qc", "maps/b.qc"}, setup);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(nonotes(o.errors), "");
+    EXPECT_EQ(o.console.compare(0, 30, "--- maps/a.qc\n+++ maps/a.qc\n@@"), 0) << o.console.substr(0, 40);
+    EXPECT_EQ(o.console.find("maps/b.qc"), std::string::npos);
+    writefile(dir / "a.diff", o.console);
+    // Nothing was written.
+    EXPECT_TRUE(samebytes(v.ends(readfile(data("maps.qc"))), readfile(dir / "maps/a.qc")));
+    EXPECT_EQ(listing(dir / "maps"), (std::vector<std::string>{"a.qc", "b.qc"}));
+
+    // patch and git apply take it, and give what -i gives.
+    const std::string want = v.ends(readfile(data("maps.expected")));
+    bool applied = false;
+    if (shell(dir.path, "command -v patch") == 0) {
+      EXPECT_EQ(shell(dir.path, "patch -p0 < a.diff"), 0);
+      EXPECT_TRUE(samebytes(want, readfile(dir / "maps/a.qc")));
+      writefile(dir / "maps/a.qc", v.ends(readfile(data("maps.qc"))));
+      applied = true;
+    }
+    if (shell(dir.path, "command -v git") == 0) {
+      EXPECT_EQ(shell(dir.path, "git apply -p0 a.diff"), 0);
+      EXPECT_TRUE(samebytes(want, readfile(dir / "maps/a.qc")));
+      applied = true;
+    }
+    if (!applied) std::fprintf(stderr, "neither patch nor git is installed: the diff was not applied\n");
+
+    // Nothing left to change: no diff, status 0; trouble: 2.
+    o = runtool(dir.path, {"--diff", "maps/b.qc"}, setup);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, "");
+    o = runtool(dir.path, {"--diff", "maps/b.qc", "missing.qc"}, setup);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(nonotes(o.errors), missing("missing.qc"));
+  }
+}
+
+TEST(Script, SeveralInputsAreEachHandled) {
+  if (windowsrun()) GTEST_SKIP() << "a folder that may not be written needs the host's permission bits";
+  TempDir dir;
+  const std::string script = readfile(data("maps.qc"));
+  const std::string tidy = readfile(data("maps.expected"));
+  writefile(dir / "a.qc", script);
+  writefile(dir / "c.qc", tidy);
+  fs::create_directory(dir / "ro");
+  writefile(dir / "ro/b.qc", script);
+  fs::permissions(dir.path, fs::perms(0777));
+  RunSetup setup;
+  if (geteuid() == 0) {
+    // As root every folder may be written: the run drops to nobody.
+    setup.inchild = [] {
+      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    };
+  }
+  // Every file may be written: only the folder of ro/b.qc may not. That file
+  // is still never written in place, where a failure would lose it.
+  for (const char* name : {"a.qc", "c.qc", "ro/b.qc"}) fs::permissions(dir / name, fs::perms(0666));
+  fs::permissions(dir / "ro", fs::perms(0555));
+  const Stamp c = stamp(dir / "c.qc");
+  Outcome o = runtool(dir.path, {"-i", "a.qc", "missing.qc", "ro/b.qc", "c.qc"}, setup);
+  fs::permissions(dir / "ro", fs::perms(0755));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, "");
+  EXPECT_EQ(nonotes(o.errors), missing("missing.qc") + "Unable to open output file ro/b.qc.\n\n" +
+                                   anyreason("traksort: ro/b.qc: Permission denied\n"));
+  EXPECT_TRUE(samebytes(tidy, readfile(dir / "a.qc")));
+  EXPECT_TRUE(samebytes(script, readfile(dir / "ro/b.qc")));
+  EXPECT_TRUE(stamp(dir / "c.qc") == c);
+  EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"a.qc", "c.qc", "ro"}));
+  EXPECT_EQ(listing(dir / "ro"), std::vector<std::string>{"b.qc"});
+
+  // --diff over them: the differences of those it could read, status 2.
+  setup.outputonstdout = true;
+  writefile(dir / "a.qc", script);
+  o = runtool(dir.path, {"--diff", "a.qc", "missing.qc", "c.qc"}, setup);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.console.compare(0, 22, "--- a.qc\n+++ a.qc\n@@ -"), 0) << o.console.substr(0, 30);
+  EXPECT_EQ(nonotes(o.errors), missing("missing.qc"));
+}
+
+TEST(Script, CheckOfSeveralInputs) {
+  const std::string clean = "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n";
+  const std::string dirty = clean + "junk\n";
+  const std::string warning = "dirty.qc:2: warning: line dropped: junk\n";
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    std::string errors;
+    int status;
+  };
+  const Row rows[] = {
+      {"clean ones", {"--check", "clean.qc", "clean.qc"}, "", 0},
+      {"one with a warning", {"--check", "clean.qc", "dirty.qc"}, warning, 1},
+      {"a missing one: trouble", {"--check", "dirty.qc", "missing.qc", "clean.qc"}, warning + missing("missing.qc"), 2},
+      {"a last number is the increment", {"--check", "clean.qc", "3"}, "", 0},
+      {"a refused increment counts as a warning", {"--check", "clean.qc", "12"}, kRefused, 1},
+      {"a word like 3x is an input", {"--check", "clean.qc", "3x"}, missing("3x"), 2},
+      {"a number alone is an input", {"--check", "3"}, missing("3"), 2},
+      {"no input: the usage line", {"--check"}, kUsage, 2},
+      {"-o with two inputs",
+       {"--check", "-o", "x.qc", "clean.qc", "dirty.qc"},
+       "traksort: option '-o' goes with one input, and not with -i or --diff\n" + kUsage,
+       2},
+      {"-o with -i",
+       {"-o", "x.qc", "-i", "clean.qc"},
+       "traksort: option '-o' goes with one input, and not with -i or --diff\n" + kUsage,
+       1},
+      {"standard input named", {"--check", "--stdin-filename", "maps/dirty.qc", "-"}, "maps/" + warning, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    writefile(dir / "clean.qc", clean);
+    writefile(dir / "dirty.qc", dirty);
+    RunSetup setup;
+    setup.stdinfile = "dirty.qc";
+    Outcome o = runtool(dir.path, row.args, setup);
+    EXPECT_EQ(o.console, "");
+    EXPECT_EQ(nonotes(o.errors), row.errors);
+    EXPECT_EQ(o.status, row.status);
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"clean.qc", "dirty.qc"}));
+  }
+}
+
+TEST(Script, TheHelpIsWholeWhateverComesWithIt) {
+  TempDir dir;
+  const Outcome help = runtool(dir.path, {"--help"});
+  ASSERT_EQ(help.status, 0);
+  const std::string text = help.console.substr(head({"--help"}).size());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"-h", "--version"},
+                                               {"-q", "-h"},
+                                               {"-o", "-", "-h"},
+                                               {"-i", "-h"},
+                                               {"--diff", "--help", "x"}}) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    Outcome o = runtool(dir.path, args);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.console, head(args) + text);
+    EXPECT_EQ(nonotes(o.errors), "");
+  }
+  for (const char* option : {"--fix", "-i, --in-place[=SUFFIX]", "--diff", "--stdin-filename NAME"}) {
+    EXPECT_NE(text.find(std::string("\n  ") + option + (option[2] == 'f' || option[3] == 'i' ? " " : "\n")),
+              std::string::npos)
+        << option;
+  }
+  EXPECT_TRUE(listing(dir.path).empty());
+}
+
+TEST(Script, AnInterruptedInPlaceLeavesTheFile) {
+  if (!nativerun()) GTEST_SKIP() << "signals need a native run";
+  // Large enough that the new text takes a while to write: the signal comes
+  // while the temporary file is there.
+  std::string script = "void() a =\n{\n";
+  for (int i = 0; i < 1000000; ++i) script += "\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 1000) + ", 0);\n";
+  script += "};\n";
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TempDir dir;
+    writefile(dir / "maps.qc", script);
+    std::vector<std::string> cmd = toolcommand();
+    cmd.push_back("-i");
+    cmd.push_back("maps.qc");
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(dir.path.c_str()) != 0) _exit(127);
+      std::vector<char*> argv;
+      for (std::string& a : cmd) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execvp(cmd[0].c_str(), argv.data());
+      _exit(127);
+    }
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+      seen = listing(dir.path).size() == 2;
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    kill(pid, sig);
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    if (!seen) {
+      std::fprintf(stderr, "the run ended before its temporary file was seen\n");
+      continue;
+    }
+    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << wstatus;
+    EXPECT_TRUE(readfile(dir / "maps.qc") == script);
+    EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include "script.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "tidy.h"
+
+namespace {
+
+const std::string kStmt = "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
+
+// The blocks of a script as the lines they span, "first-last", 1-based.
+std::vector<std::string> spans(const std::string& script) {
+  std::vector<std::string> out;
+  for (const Block& b : findblocks(script)) {
+    std::uint64_t last = b.firstline;
+    for (std::size_t i = b.begin; i + 1 < b.end; ++i) last += script[i] == '\n' ? 1 : 0;
+    out.push_back(std::to_string(b.firstline) + "-" + std::to_string(last));
+  }
+  return out;
+}
+
+TEST(FindBlocks, StatementLinesBlankAndCommentLinesBetweenThem) {
+  struct Row {
+    const char* name;
+    std::string script;
+    std::vector<std::string> blocks;
+  };
+  const Row rows[] = {
+      {"no statement", "void() a =\n{\n};\n", {}},
+      {"one statement", "x\n" + kStmt + "y\n", {"2-2"}},
+      {"blank and comment lines inside, not at the ends",
+       "x\n\n" + kStmt + "\n// c\n" + kStmt + "\n// after\n" + "y\n",
+       {"3-6"}},
+      {"code between: two blocks", kStmt + "\tif (a)\n" + kStmt, {"1-1", "3-3"}},
+      {"a /* */ comment over lines, a statement in it", kStmt + "/* old:\n" + kStmt + "*/\n" + kStmt, {"1-5"}},
+      {"a statement that starts inside a comment is none", "/*\n" + kStmt + "*/\n", {}},
+      {"code after a closing */ ends the block", kStmt + "/* a\n*/ x = 1;\n" + kStmt, {"1-1", "4-4"}},
+      {"code before the marker: a dprint", kStmt + "\tdprint(\"SpawnWaypointNum\");\n" + kStmt, {"1-1", "3-3"}},
+      {"a comment opener inside a string opens nothing", "\tbprint(\"/* say \\\" // \");\n" + kStmt + "x\n", {"2-2"}},
+      {"an escaped quote does not end the string", "\tbprint(\"\\\" /*\");\n" + kStmt, {"2-2"}},
+      {"a /* after a string is a comment", "\tbprint(\"a\"); /* open\n" + kStmt + "*/\n", {}},
+      {"a comment opener inside a vector literal opens nothing", "\tv = '/* 0';\n" + kStmt, {"2-2"}},
+      {"a // comment line hides a /*", kStmt + "// /* not open\n" + kStmt, {"1-3"}},
+      {"a statement that leaves /* open ends the block before it",
+       kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* open\n" + kStmt + "*/\n",
+       {"1-1"}},
+      {"a longer name is not the marker", "\t\tSpawnWaypointNumber('1 2 3');\n" + kStmt, {"2-2"}},
+      {"a line of a Ctrl-Z is code", kStmt + "\x1a\n" + kStmt, {"1-1", "3-3"}},
+      {"CR LF lines", "x\r\n" + kStmt.substr(0, kStmt.size() - 1) + "\r\n\r\n" + kStmt, {"2-4"}},
+      {"the last line without a line end", "x\n\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);", {"2-2"}},
+      {"a statement line far longer than 79 characters",
+       "\tSpawnWaypointNum('1 2 3', 1, 2, " + std::string(500, 'A') + ");\n",
+       {"1-1"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(spans(row.script), row.blocks);
+  }
+}
+
+TEST(FindBlocks, IndentAndLineEndOfTheFirstStatementLine) {
+  const std::string script = "x\n  \t SpawnWaypointNum('1 2 3', 1, 2, 0);\r\n" + kStmt;
+  const std::vector<Block> blocks = findblocks(script);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].indent, "  \t ");
+  EXPECT_EQ(blocks[0].eol, "\r\n");
+  EXPECT_EQ(blocks[0].firstline, 2u);
+  EXPECT_EQ(blocks[0].begin, 2u);
+  EXPECT_EQ(blocks[0].end, script.size());
+}
+
+TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
+  struct Row {
+    const char* name;
+    std::string script;
+    int numinc;
+    std::string tidy;
+  };
+  const std::string a = "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);";
+  const std::string b = "\t\tSpawnWaypointNum('4.0 5.0 6.0', 2, 0, 0);";
+  const std::string outside = "void() x =\r\n{\r \x1a\t// SpawnWaypointNum('9 9 9', 9, 9, 0);\n";
+  const Row rows[] = {
+      {"no block: the bytes as they are", outside, 0, outside},
+      {"ordered, in the first line's indent and line end",
+       outside + "    SpawnWaypointNum('4 5 6', 2, 0, 0);\r\n\n\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n" + outside, 0,
+       outside + "    " + a.substr(2) + "\r\n    " + b.substr(2) + "\r\n" + outside},
+      {"renumbered: an empty line between teams, none before the first", "{\n" + b + "\n" + a + "\n}\n", 1,
+       "{\n" + a.substr(0, a.size() - 6) + "0, 0);\n\n" + b + "\n}\n"},
+      {"a last line without a line end stays without one", "{\n" + b + "\n" + a, 0, "{\n" + a + "\n" + b},
+      {"so in a CR LF block", "{\r\n" + b + "\r\n" + a, 0, "{\r\n" + a + "\r\n" + b},
+      {"a carriage return that ends it stays", "{\r\n" + b + "\r\n" + a + " // c\r", 0,
+       "{\r\n" + a + " // c\r\n" + b + "\r"},
+      {"two blocks, each on its own", b + "\nif (x)\n" + a + "\n" + b + "\n", 0,
+       b + "\nif (x)\n" + a + "\n" + b + "\n"},
+      {"a comment line travels with the statement after it", b + "\n// for a\n" + a + "\n", 0,
+       "// for a\n" + a + "\n" + b + "\n"},
+      // A line kept as written travels with the statement after it, to the
+      // front of the block: the block keeps the indent and line end of the
+      // first line written in the canonical form.
+      {"a kept line first: the indent of the first canonical line",
+       "{\n" + b + "\n SpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\n}\n", 0,
+       "{\n SpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\n" + b + "\n}\n"},
+      {"a kept line first: the line end of the first canonical line",
+       "{\n" + b + "\r\n\t\tSpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\n}\n", 0,
+       "{\n\t\tSpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\r\n" + b + "\r\n}\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Messages messages;
+    EXPECT_EQ(tidyscript(row.script, row.numinc, messages), row.tidy);
+    // Tidy already: a fixed point.
+    EXPECT_EQ(tidyscript(row.tidy, row.numinc, messages), row.tidy);
+  }
+}
+
+std::string readdata(const std::string& name) {
+  std::ifstream f(std::string(TESTS_DATA_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+TEST(TidyInMemory, AWholeScript) {
+  // The page's run of -i: the tidy script, also when nothing changes.
+  TidyOptions options;
+  options.mode = Mode::script;
+  options.name = "maps.qc";
+  options.increment = "2";
+  TidyResult r = tidy(readdata("maps.qc"), options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.report, "");
+  EXPECT_EQ(r.output, readdata("maps-2.expected"));
+  const std::string tidied = r.output;
+  r = tidy(tidied, options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.output, tidied);
+}
+
+}  // namespace
