@@ -33,6 +33,7 @@ std::string tidyblock(std::string_view lines, std::uint64_t firstline, int numin
   lintend(lint);
 
   const std::vector<std::uint32_t> order = orderpoints(records.data(), records.size());
+  lintordered(lint, records.data(), order.data(), order.size(), numinc);
   std::string text;
   DosWriter out(nullptr, &text);
   Layout layout;
