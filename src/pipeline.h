@@ -109,3 +109,12 @@ void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work
   }
   finish();
 }
+
+/// Runs work(i) for i = 0 .. count-1 on up to `threads` threads, in no
+/// particular order, and returns once all are done; what work throws is
+/// thrown here, as pipeline does.
+template <class Work>
+void parallelfor(unsigned threads, std::size_t count, const Work& work) {
+  pipeline(
+      threads, count, [count](std::size_t i) { return i < count; }, work, [](std::size_t) {});
+}

@@ -32,7 +32,7 @@ void makeroom(std::vector<WP>& wp, std::size_t n) {
 // A chunk of the input as it stands, read on this thread, and what a worker
 // made of it: the records of its statements and its careful reading on its
 // own.
-struct Batch {
+struct Chunk {
   std::unique_ptr<char[]> raw;  // the chunk: what the last one left, then new input
   std::size_t rawlen = 0;       // its bytes to read
   std::vector<WP> records;      // the records of its statements, in order
@@ -43,7 +43,7 @@ struct Batch {
 // Calls each(piece, marker) for the pieces of a chunk in order, with where
 // the piece holds the marker (npos when it does not).
 template <class Each>
-void eachpiece(const Batch& s, const Each& each) {
+void eachpiece(const Chunk& s, const Each& each) {
   DosReader part(s.raw.get(), s.rawlen);
   char scratch[kPieceMax];
   for (;;) {
@@ -63,15 +63,15 @@ void eachpiece(const Batch& s, const Each& each) {
 // whole reads from the file, and only the worker the memory it fills.
 void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit& split) {
   const std::size_t window = std::size_t{split.threads} + 2;
-  const std::size_t chunk = split.batch;
+  const std::size_t chunk = split.chunk;
   // What a chunk leaves to the next is shorter than a chunk or a piece.
   const std::size_t room = chunk + (chunk > kPieceMax ? chunk : kPieceMax);
-  std::vector<Batch> batches(window);
+  std::vector<Chunk> chunks(window);
   std::string carry;  // the start of a piece that the last chunk cut off
   bool more = true;   // the input goes on
   auto fill = [&](std::size_t b) {
     if (!more) return false;
-    Batch& s = batches[b % window];
+    Chunk& s = chunks[b % window];
     if (!s.raw) s.raw.reset(new char[room]);
     std::memcpy(s.raw.get(), carry.data(), carry.size());
     const std::size_t got = readraw(in, s.raw.get() + carry.size(), chunk);
@@ -93,7 +93,7 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
   // reader's record of a piece is only compared with it.
   const bool fixing = lint != nullptr && lint->fix != nullptr;
   auto work = [&](std::size_t b) {
-    Batch& s = batches[b % window];
+    Chunk& s = chunks[b % window];
     s.records.clear();
     if (lint != nullptr) {
       s.fix = FixTable{&s.records, {}, {}, false};
@@ -112,7 +112,7 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
     });
   };
   auto drain = [&](std::size_t b) {
-    Batch& s = batches[b % window];
+    Chunk& s = chunks[b % window];
     if (lint != nullptr && !lintjoin(*lint, s.lint)) {
       // The chunk began inside a line or a comment: read it again from
       // where the reading stands. Its bytes are still there, as the slot is
@@ -202,7 +202,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
   char scratch[kPieceMax];
   WP cut;
   for (std::size_t pieces = 0;; ++pieces) {
-    if (wpfound && linestart && split.threads > 0 && split.batch > 0 && pieces >= split.from) {
+    if (wpfound && linestart && split.threads > 0 && split.chunk > 0 && pieces >= split.from) {
       readshared(in, wp, lint, split);
       break;
     }

@@ -20,13 +20,13 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint)
 
 /// How the read pass is shared out: the first `from` pieces, and all those
 /// up to the first statement and to the end of its line, are read one by
-/// one on this thread; the rest in chunks of `batch` bytes that `threads`
+/// one on this thread; the rest in chunks of `chunk` bytes that `threads`
 /// worker threads read while this thread reads the next ones (none: all on
 /// this thread). The records and warnings are the same for every split.
 struct ReadSplit {
   unsigned threads = 0;
   std::size_t from = 0;
-  std::size_t batch = 0;
+  std::size_t chunk = 0;
 };
 
 /// The split for this machine: up to four workers, once a snippet is long.

@@ -294,12 +294,8 @@ void placegroups(Index* order, Index n, const Index* ends, std::size_t groups, u
   for (unsigned t = 0; t < threads; ++t) lower.emplace_back(n);
   auto start = [&](std::size_t t) { return first[t] == 0 ? Index{0} : ends[first[t] - 1]; };
   // Each run's set is filled before any run moves a record.
-  pipeline(
-      threads, threads, [&](std::size_t t) { return t < threads; },
-      [&](std::size_t t) { setfill(lower[t], order, start(t)); }, [](std::size_t) {});
-  pipeline(
-      threads, threads, [&](std::size_t t) { return t < threads; },
-      [&](std::size_t t) { placerun(first[t], first[t + 1], lower[t]); }, [](std::size_t) {});
+  parallelfor(threads, threads, [&](std::size_t t) { setfill(lower[t], order, start(t)); });
+  parallelfor(threads, threads, [&](std::size_t t) { placerun(first[t], first[t + 1], lower[t]); });
 }
 
 // The span of the biased teams and numbers of a table.

@@ -354,13 +354,10 @@ void writeparallel(DosWriter& out, const Gather& at, int numinc, const WriteSpli
   std::vector<Renumbering> start(blocks);
   if (numinc != 0) {
     std::vector<BlockEffect> effects(blocks);
-    pipeline(
-        threads, blocks, [&](std::size_t b) { return b < blocks; },
-        [&](std::size_t b) {
-          auto [begin, end] = range(b);
-          effects[b] = effectof(at, begin, end, numinc);
-        },
-        [](std::size_t) {});
+    parallelfor(threads, blocks, [&](std::size_t b) {
+      auto [begin, end] = range(b);
+      effects[b] = effectof(at, begin, end, numinc);
+    });
     for (std::size_t b = 1; b < blocks; ++b) start[b] = goon(start[b - 1], effects[b - 1], numinc);
   }
 

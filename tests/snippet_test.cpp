@@ -93,12 +93,12 @@ TEST(SharedRead, GivesWhatOnePieceAfterAnotherGives) {
     for (bool fix : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (fix ? ", --fix" : ""));
       const ReadResult one = readwith(c.input, ReadSplit{}, fix);
-      for (std::size_t batch : {1, 2, 7, 40, 78, 79, 80, 81, 160, 4096}) {
+      for (std::size_t chunk : {1, 2, 7, 40, 78, 79, 80, 81, 160, 4096}) {
         for (unsigned threads : {1u, 3u}) {
           for (std::size_t from : {0, 5}) {
-            SCOPED_TRACE("chunk " + std::to_string(batch) + ", " + std::to_string(threads) + " threads, from piece " +
+            SCOPED_TRACE("chunk " + std::to_string(chunk) + ", " + std::to_string(threads) + " threads, from piece " +
                          std::to_string(from));
-            const ReadResult shared = readwith(c.input, ReadSplit{threads, from, batch}, fix);
+            const ReadResult shared = readwith(c.input, ReadSplit{threads, from, chunk}, fix);
             EXPECT_EQ(shared.read, one.read);
             EXPECT_EQ(shared.preamble, one.preamble);
             EXPECT_EQ(shared.records, one.records);
@@ -128,7 +128,7 @@ TEST(SharedRead, OnMemoryGivesWhatAFileGives) {
     SCOPED_TRACE(c.name);
     const ReadResult file = readwith(c.input, ReadSplit{});
     for (const ReadSplit split : {ReadSplit{2, 0, 4096}, ReadSplit{2, 5, 1 << 18}, ReadSplit{}}) {
-      SCOPED_TRACE("chunk " + std::to_string(split.batch) + ", " + std::to_string(split.threads) + " threads");
+      SCOPED_TRACE("chunk " + std::to_string(split.chunk) + ", " + std::to_string(split.threads) + " threads");
       DosReader in(c.input.data(), c.input.size());
       MemoryWriter out;
       ReadResult memory;
@@ -207,9 +207,9 @@ TEST(SharedRead, ReadsTheFileNoFurtherThanOnePieceAfterAnotherDoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const ServedRead one = readserved(c.bytes, c.failfrom, ReadSplit{});
-    for (std::size_t batch : {4096, 1 << 18}) {
-      SCOPED_TRACE("chunk " + std::to_string(batch));
-      const ServedRead shared = readserved(c.bytes, c.failfrom, ReadSplit{1, 0, batch});
+    for (std::size_t chunk : {4096, 1 << 18}) {
+      SCOPED_TRACE("chunk " + std::to_string(chunk));
+      const ServedRead shared = readserved(c.bytes, c.failfrom, ReadSplit{1, 0, chunk});
       EXPECT_EQ(shared.read, one.read);
       EXPECT_EQ(shared.furthest, one.furthest);
       EXPECT_EQ(shared.records, one.records);
