@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console.h"
@@ -437,11 +438,16 @@ namespace {
 // output is a string.
 class MemoryFiles : public Files {
  public:
-  MemoryFiles(std::string_view input, std::string& output) : input_(input), output_(output) {}
-  bool openinput(const std::string& /*name*/, InputKind& kind) override {
+  MemoryFiles(std::string_view input, std::string& output, std::string name)
+      : input_(input), output_(output), name_(std::move(name)) {}
+  // Only the input's own name names a file here; any other word that the
+  // command line takes for an input is a file that does not exist.
+  bool openinput(const std::string& name, InputKind& kind) override {
+    error_ = name == name_ ? 0 : ENOENT;
     kind = InputKind{false, input_.size()};
-    return true;
+    return error_ == 0;
   }
+  int error() const override { return error_; }
   DosReader reader() override { return DosReader(input_.data(), input_.size()); }
   void closeinput() override {}
   bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
@@ -474,6 +480,8 @@ class MemoryFiles : public Files {
   bool replaced_ = false;
   std::string_view input_;
   std::string& output_;
+  std::string name_;
+  int error_ = 0;
 };
 
 }  // namespace
@@ -488,11 +496,12 @@ TidyResult tidy(std::string_view input, const TidyOptions& options) {
   Console con;
   con.out = &r.report;
   con.err = &r.warnings;
-  MemoryFiles files(input, r.output);
+  MemoryFiles files(input, r.output, options.name);
   try {
     r.status = runcommand(con, argv, files, ReadSplit{});
-    // A script that -i leaves as it is, is the output as it is.
-    if (options.mode == Mode::script && r.status == 0 && !files.replaced()) r.output.assign(input);
+    // A whole script is the file as the run leaves it: as it was, unless
+    // it was written again.
+    if (options.mode == Mode::script && !files.replaced()) r.output.assign(input);
   } catch (const std::bad_alloc&) {
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
     r.status = 1;

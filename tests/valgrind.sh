@@ -30,7 +30,7 @@ for t in unit_tests run_test corpus_test; do
   esac
   for ((i = 0; i < shards; ++i)); do
     log="$build/valgrind-$t-$i.log"
-    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i valgrind -q --error-exitcode=99 --trace-children=yes \
+    GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i valgrind -q --vgdb=no --error-exitcode=99 --trace-children=yes \
       --leak-check=full --show-mismatched-frees="$mismatched" "$build/tests/$t" > "$log" 2>&1 &
     pids+=($!)
     logs+=("$log")

@@ -113,7 +113,8 @@ function native(c, mode, increment) {
     const args = [...modeWord[mode], c.file, ...(increment === "" ? [] : [increment])];
     const run = spawnSync(exe, args, { cwd: dir, argv0: "traksort", timeout: 20000 });
     const out = join(dir, outName(c.file, mode));
-    const written = mode === "script" ? run.status === 0 : existsSync(out);
+    // A whole script is the file as the run leaves it, tidied or not.
+    const written = mode === "script" || existsSync(out);
     return {
       output: written ? new Uint8Array(readFileSync(out)) : new Uint8Array(0),
       report: new TextDecoder().decode(run.stdout),
