@@ -724,30 +724,34 @@ TEST(Robust, TheOutputWithoutRoomOrMode) {
 #endif
 }
 
-TEST(Robust, AnAppendOnlyOutputIsRefusedBeforeTheRead) {
+TEST(Robust, AnAppendOnlyOrImmutableOutputIsRefusedBeforeTheRead) {
+  // No rename can replace such a file, nor can it be emptied: the run says
+  // so before it reads the input, and the file stays as it was.
 #if defined(__linux__) && defined(FS_IOC_SETFLAGS)
-  if (!nativeroot()) GTEST_SKIP() << "marking a file append-only needs root";
-  TempDir dir;
-  writefile(dir / "in.qc", kSnippet);
-  writefile(dir / "in.out", kEarlier);
-  const int fd = open((dir / "in.out").c_str(), O_RDONLY);
-  int flags = 0;
-  if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 ||
-      (flags |= FS_APPEND_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
-    if (fd >= 0) close(fd);
-    GTEST_SKIP() << "this file system has no append-only files";
+  if (!nativeroot()) GTEST_SKIP() << "marking a file append-only or immutable needs root";
+  for (auto [name, flag] : {std::pair{"append-only", FS_APPEND_FL}, std::pair{"immutable", FS_IMMUTABLE_FL}}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    writefile(dir / "in.qc", kSnippet);
+    writefile(dir / "in.out", kEarlier);
+    const int fd = open((dir / "in.out").c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= flag, ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+      if (fd >= 0) close(fd);
+      GTEST_SKIP() << "this file system has no " << name << " files";
+    }
+    Outcome o = runtool(dir.path, {"in.qc"});
+    flags &= ~flag;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, head({"in.qc"}) + "Unable to open output file in.out.\n\n");
+    EXPECT_EQ(o.errors, "traksort: in.out: Operation not permitted\n");
+    EXPECT_EQ(readfile(dir / "in.out"), kEarlier);
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
   }
-  Outcome o = runtool(dir.path, {"in.qc"});
-  flags &= ~FS_APPEND_FL;
-  ioctl(fd, FS_IOC_SETFLAGS, &flags);
-  close(fd);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, head({"in.qc"}) + "Unable to open output file in.out.\n\n");
-  EXPECT_EQ(o.errors, "traksort: in.out: Operation not permitted\n");
-  EXPECT_EQ(readfile(dir / "in.out"), kEarlier);
-  EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
 #else
-  GTEST_SKIP() << "append-only files are Linux's";
+  GTEST_SKIP() << "append-only and immutable files are Linux's";
 #endif
 }
 
