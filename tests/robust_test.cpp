@@ -64,15 +64,25 @@ TEST(Robust, TheConsoleOnABrokenPipe) {
   if (!nativerun()) GTEST_SKIP() << "a broken pipe needs a native run";
   struct Case {
     const char* name;
+    std::vector<std::string> args;
     std::string input;  // "" for an input that fails to read
     std::string errors;
     bool output;  // in.out made
   };
   const std::string broken = "traksort: standard output: Broken pipe\n";
   const Case cases[] = {
-      {"a clean input: the console fails after the commit", kSnippet, broken, true},
-      {"a warning: the console fails while the temporary file exists", kWarned, "in.qc:2" + kWarning + broken, true},
-      {"a failed read", "", "traksort: in.qc: Input/output error\n" + broken, false},
+      {"a clean input: the console fails after the commit", {"in.qc"}, kSnippet, broken, true},
+      {"a warning: the console fails while the temporary file exists",
+       {"in.qc"},
+       kWarned,
+       "in.qc:2" + kWarning + broken,
+       true},
+      {"a failed read", {"in.qc"}, "", "traksort: in.qc: Input/output error\n" + broken, false},
+      {"the output itself on the pipe: a failed write",
+       {"-o", "-", "in.qc"},
+       kSnippet,
+       "Unable to write output file -.\n\ntraksort: -: Broken pipe\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +94,7 @@ TEST(Robust, TheConsoleOnABrokenPipe) {
     }
     RunSetup setup;
     setup.brokenstdout = true;
-    Outcome o = runtool(dir.path, {"in.qc"}, setup);
+    Outcome o = runtool(dir.path, c.args, setup);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.errors, c.errors);
     if (c.output) {
