@@ -51,6 +51,13 @@ bool fail(OutputFile& out, int error) {
   return false;
 }
 
+// The errno value of a file system error, which on Windows may come as the
+// system's own code.
+int errnoof(const std::error_code& ec) {
+  const std::error_condition c = ec.default_error_condition();
+  return c.category() == std::generic_category() ? c.value() : EIO;
+}
+
 // Follows symbolic links from `name` to the file they lead to, which need
 // not exist. A relative link is read from the link's own folder.
 fs::path followlinks(const std::string& name) {
@@ -181,7 +188,7 @@ bool openoutput(OutputFile& out, const std::string& name, bool direct) {
   std::error_code ec;
   const fs::file_status st = fs::status(name, ec);
   const bool exists = fs::exists(st);
-  if (ec && !exists && ec != std::errc::no_such_file_or_directory) return fail(out, ec.value());
+  if (ec && !exists && ec != std::errc::no_such_file_or_directory) return fail(out, errnoof(ec));
   const bool folder = fs::is_directory(st);
   const bool regular = fs::is_regular_file(st);
 #else
@@ -323,7 +330,7 @@ bool commitoutput(OutputFile& out) {
   }
   std::error_code ec;
   fs::rename(out.temp, out.target, ec);
-  if (ec) return fail(out, ec.value());
+  if (ec) return fail(out, errnoof(ec));
   gTemp = nullptr;
   out.temp.clear();
   out.open = false;

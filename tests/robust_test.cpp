@@ -64,15 +64,25 @@ TEST(Robust, TheConsoleOnABrokenPipe) {
   if (!nativerun()) GTEST_SKIP() << "a broken pipe needs a native run";
   struct Case {
     const char* name;
+    std::vector<std::string> args;
     std::string input;  // "" for an input that fails to read
     std::string errors;
     bool output;  // in.out made
   };
   const std::string broken = "traksort: standard output: Broken pipe\n";
   const Case cases[] = {
-      {"a clean input: the console fails after the commit", kSnippet, broken, true},
-      {"a warning: the console fails while the temporary file exists", kWarned, "in.qc:2" + kWarning + broken, true},
-      {"a failed read", "", "traksort: in.qc: Input/output error\n" + broken, false},
+      {"a clean input: the console fails after the commit", {"in.qc"}, kSnippet, broken, true},
+      {"a warning: the console fails while the temporary file exists",
+       {"in.qc"},
+       kWarned,
+       "in.qc:2" + kWarning + broken,
+       true},
+      {"a failed read", {"in.qc"}, "", "traksort: in.qc: Input/output error\n" + broken, false},
+      {"the output itself on the pipe: a failed write",
+       {"-o", "-", "in.qc"},
+       kSnippet,
+       "Unable to write output file -.\n\ntraksort: -: Broken pipe\n",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +94,7 @@ TEST(Robust, TheConsoleOnABrokenPipe) {
     }
     RunSetup setup;
     setup.brokenstdout = true;
-    Outcome o = runtool(dir.path, {"in.qc"}, setup);
+    Outcome o = runtool(dir.path, c.args, setup);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.errors, c.errors);
     if (c.output) {
@@ -724,30 +734,34 @@ TEST(Robust, TheOutputWithoutRoomOrMode) {
 #endif
 }
 
-TEST(Robust, AnAppendOnlyOutputIsRefusedBeforeTheRead) {
+TEST(Robust, AnAppendOnlyOrImmutableOutputIsRefusedBeforeTheRead) {
+  // No rename can replace such a file, nor can it be emptied: the run says
+  // so before it reads the input, and the file stays as it was.
 #if defined(__linux__) && defined(FS_IOC_SETFLAGS)
-  if (!nativeroot()) GTEST_SKIP() << "marking a file append-only needs root";
-  TempDir dir;
-  writefile(dir / "in.qc", kSnippet);
-  writefile(dir / "in.out", kEarlier);
-  const int fd = open((dir / "in.out").c_str(), O_RDONLY);
-  int flags = 0;
-  if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 ||
-      (flags |= FS_APPEND_FL, ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
-    if (fd >= 0) close(fd);
-    GTEST_SKIP() << "this file system has no append-only files";
+  if (!nativeroot()) GTEST_SKIP() << "marking a file append-only or immutable needs root";
+  for (auto [name, flag] : {std::pair{"append-only", FS_APPEND_FL}, std::pair{"immutable", FS_IMMUTABLE_FL}}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    writefile(dir / "in.qc", kSnippet);
+    writefile(dir / "in.out", kEarlier);
+    const int fd = open((dir / "in.out").c_str(), O_RDONLY);
+    int flags = 0;
+    if (fd < 0 || ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 || (flags |= flag, ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+      if (fd >= 0) close(fd);
+      GTEST_SKIP() << "this file system has no " << name << " files";
+    }
+    Outcome o = runtool(dir.path, {"in.qc"});
+    flags &= ~flag;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    close(fd);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, head({"in.qc"}) + "Unable to open output file in.out.\n\n");
+    EXPECT_EQ(o.errors, "traksort: in.out: Operation not permitted\n");
+    EXPECT_EQ(readfile(dir / "in.out"), kEarlier);
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
   }
-  Outcome o = runtool(dir.path, {"in.qc"});
-  flags &= ~FS_APPEND_FL;
-  ioctl(fd, FS_IOC_SETFLAGS, &flags);
-  close(fd);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_EQ(o.console, head({"in.qc"}) + "Unable to open output file in.out.\n\n");
-  EXPECT_EQ(o.errors, "traksort: in.out: Operation not permitted\n");
-  EXPECT_EQ(readfile(dir / "in.out"), kEarlier);
-  EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
 #else
-  GTEST_SKIP() << "append-only files are Linux's";
+  GTEST_SKIP() << "append-only and immutable files are Linux's";
 #endif
 }
 
