@@ -13,6 +13,15 @@
 #include <thread>
 #include <vector>
 
+/// The threads worth running at once on one task: as many as the machine
+/// runs at once, up to four, past which the work waits on memory rather
+/// than on the cores.
+inline unsigned usefulthreads() {
+  constexpr unsigned kMost = 4;
+  const unsigned machine = std::thread::hardware_concurrency();
+  return machine == 0 ? 1 : machine < kMost ? machine : kMost;
+}
+
 /// For the blocks b = 0, 1, 2, ... runs fill(b) on this thread, which
 /// returns false when there is no block b (and so none after it); then
 /// work(b) on one of up to `threads` worker threads; then drain(b) on this

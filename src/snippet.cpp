@@ -180,10 +180,12 @@ bool fitreserves() {
 
 ReadSplit readsplit() {
   if (fitreserves()) return ReadSplit{0, 1 << 13, 1 << 18};
-  constexpr unsigned kMostWorkers = 4;
-  unsigned workers = std::thread::hardware_concurrency();
-  workers = workers > 1 ? workers - 1 : 0;
-  return ReadSplit{std::min(workers, kMostWorkers), 1 << 13, 1 << 18};
+  // This thread reads the file and takes the chunks back: the workers are
+  // the other useful threads, or all of them on a machine with cores to
+  // spare.
+  const unsigned useful = usefulthreads();
+  const unsigned workers = std::thread::hardware_concurrency() > useful ? useful : useful - 1;
+  return ReadSplit{workers, 1 << 13, 1 << 18};
 }
 
 bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint) {

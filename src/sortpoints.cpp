@@ -396,9 +396,7 @@ std::size_t sortscratchbytes(std::size_t numway) { return numway * sizeof(Index)
 
 unsigned tablethreads(std::size_t numway) {
   constexpr std::size_t kParallelFrom = 1 << 16;
-  constexpr unsigned kMostThreads = 4;
-  const unsigned threads = std::min(std::thread::hardware_concurrency(), kMostThreads);
-  return numway < kParallelFrom || threads < 2 ? 1 : threads;
+  return numway < kParallelFrom ? 1 : usefulthreads();
 }
 
 std::vector<std::uint32_t> orderpoints(const WP* wp, std::size_t numway) {
