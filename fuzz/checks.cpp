@@ -161,11 +161,11 @@ std::string checkpieces(const std::uint8_t* data, std::size_t size) {
   DosReader in(fp.get());
   std::vector<std::string> pieces;
   char piece[kPieceMax];
-  while (std::size_t n = readpiece(in, piece)) {
+  while (std::size_t n = in.readpiece(piece)) {
     if (n > kPieceMax) return "piece longer than 79";
     pieces.emplace_back(piece, n);
   }
-  if (in.failed) return "read of the input failed";
+  if (in.failed()) return "read of the input failed";
   for (const std::string& p : pieces) {
     if (p.find('\r') != std::string::npos) return "carriage return in a piece";
     if (p.find('\x1a') != std::string::npos) return "Ctrl-Z in a piece";

@@ -25,72 +25,10 @@ std::size_t plainpart(const char* b, std::size_t len) {
   return cz != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cz) - b) : crat;
 }
 
-// Reads into `to` what the file holds now, at most a buffer's worth: one
-// read of its descriptor, so that a pipe is never waited on for more than
-// it has (a Ctrl-Z in what came then ends the input without a further
-// read). A stream without a descriptor (one in memory) is read through the
-// stream. 0 once nothing more comes, the end or the failure marked in `in`.
-// A reader on memory has no file: its bytes are all there from the start,
-// and the end comes when they are read.
-std::size_t readblock(DosReader& in, char* to) {
-  if (in.fp == nullptr) {
-    in.ended = true;
-    return 0;
-  }
-  const int fd = fileno(in.fp);
-  for (;;) {
-    errno = 0;
-#if defined(_WIN32)
-    const long k = fd < 0 ? static_cast<long>(std::fread(to, 1, kTextBuffer, in.fp))
-                          : _read(fd, to, static_cast<unsigned>(kTextBuffer));
-#else
-    const long k = fd < 0 ? static_cast<long>(std::fread(to, 1, kTextBuffer, in.fp)) : read(fd, to, kTextBuffer);
-#endif
-    if (k > 0) {
-      in.taken += static_cast<std::size_t>(k);
-      return static_cast<std::size_t>(k);
-    }
-    const bool failed = fd < 0 ? std::ferror(in.fp) != 0 : k < 0;
-    if (!failed) {
-      in.ended = true;
-    } else if (errno == EINTR && fd >= 0) {
-      continue;
-    } else {
-      in.failed = true;
-      in.error = errno != 0 ? errno : EIO;
-    }
-    return 0;
-  }
-}
-
 // Marks the writer failed, with the error of the write.
 void failwrite(DosWriter& out) {
   out.failed = true;
   out.error = errno != 0 ? errno : EIO;
-}
-
-// Ends the input at a Ctrl-Z, with the `n` bytes after it at `after` that
-// had been read already, which tell whether anything but white space was
-// left unread.
-void endatctrlz(DosReader& in, const char* after, std::size_t n) {
-  in.ended = true;
-  in.ctrlz = true;
-  in.afterz = n;
-  for (std::size_t i = 0; i < n && in.whiteafterz; ++i) {
-    const char c = after[i];
-    in.whiteafterz = c == ' ' || (c >= '\t' && c <= '\r') || c == kCtrlZ;
-  }
-}
-
-// Refills the buffer; false once nothing more can be read.
-bool refill(DosReader& in) {
-  if (in.ended || in.failed) return false;
-  in.pos = 0;
-  in.plain = 0;
-  in.len = readblock(in, in.buf.get());
-  if (in.len == 0) return false;
-  in.plain = plainpart(in.data, in.len);
-  return true;
 }
 
 // The length of the run of bytes at the front of `p` (at most `len`) that
@@ -113,27 +51,91 @@ std::size_t plainrun(const char* p, std::size_t len) {
   return k;
 }
 
+}  // namespace
+
+// Reads into `to` what the file holds now, at most a buffer's worth: one
+// read of its descriptor, so that a pipe is never waited on for more than
+// it has (a Ctrl-Z in what came then ends the input without a further
+// read). A stream without a descriptor (one in memory) is read through the
+// stream. 0 once nothing more comes, the end or the failure marked in `in`.
+// A reader on memory has no file: its bytes are all there from the start,
+// and the end comes when they are read.
+std::size_t DosReader::readblock(char* to) {
+  if (fp_ == nullptr) {
+    ended_ = true;
+    return 0;
+  }
+  const int fd = fileno(fp_);
+  for (;;) {
+    errno = 0;
+#if defined(_WIN32)
+    const long k = fd < 0 ? static_cast<long>(std::fread(to, 1, kTextBuffer, fp_))
+                          : _read(fd, to, static_cast<unsigned>(kTextBuffer));
+#else
+    const long k = fd < 0 ? static_cast<long>(std::fread(to, 1, kTextBuffer, fp_)) : read(fd, to, kTextBuffer);
+#endif
+    if (k > 0) {
+      taken_ += static_cast<std::size_t>(k);
+      return static_cast<std::size_t>(k);
+    }
+    const bool failed = fd < 0 ? std::ferror(fp_) != 0 : k < 0;
+    if (!failed) {
+      ended_ = true;
+    } else if (errno == EINTR && fd >= 0) {
+      continue;
+    } else {
+      failed_ = true;
+      error_ = errno != 0 ? errno : EIO;
+    }
+    return 0;
+  }
+}
+
+// Ends the input at a Ctrl-Z, with the `n` bytes after it at `after` that
+// had been read already, which tell whether anything but white space was
+// left unread.
+void DosReader::endatctrlz(const char* after, std::size_t n) {
+  ended_ = true;
+  ctrlz_ = true;
+  afterz_ = n;
+  for (std::size_t i = 0; i < n && whiteafterz_; ++i) {
+    const char c = after[i];
+    whiteafterz_ = c == ' ' || (c >= '\t' && c <= '\r') || c == kCtrlZ;
+  }
+}
+
+// Refills the buffer; false once nothing more can be read.
+bool DosReader::refill() {
+  if (ended_ || failed_) return false;
+  pos_ = 0;
+  plain_ = 0;
+  len_ = readblock(buf_.get());
+  if (len_ == 0) return false;
+  plain_ = plainpart(data_, len_);
+  return true;
+}
+
 // Reads the next piece into `piece` byte by byte, as far as each byte
 // needs: carriage returns, Ctrl-Z and the end of the buffer.
-std::size_t copypiece(DosReader& in, char* piece) {
+std::size_t DosReader::copypiece(char* piece) {
   std::size_t n = 0;
   while (n < kPieceMax) {
-    if (in.pos == in.len && !refill(in)) break;
+    if (pos_ == len_ && !refill()) break;
     // Copy up to the next byte that needs a decision of its own.
-    const char* from = in.data + in.pos;
-    std::size_t avail = in.len - in.pos;
+    const char* from = data_ + pos_;
+    std::size_t avail = len_ - pos_;
     if (avail > kPieceMax - n) avail = kPieceMax - n;
     std::size_t k = plainrun(from, avail);
     std::memcpy(piece + n, from, k);
     n += k;
-    in.pos += k;
+    pos_ += k;
     if (k < avail) {
       char c = from[k];
-      ++in.pos;
+      ++pos_;
       if (c == '\r') continue;  // dropped, and takes no room in the piece
       if (c == kCtrlZ) {        // the end mark: nothing after it is read
-        endatctrlz(in, in.data + in.pos, in.len - in.pos);
-        in.pos = in.len;
+        endatctrlz(data_ + pos_, len_ - pos_);
+        pos_ = len_;
         break;
       }
       piece[n++] = '\n';
@@ -143,37 +145,35 @@ std::size_t copypiece(DosReader& in, char* piece) {
   return n;
 }
 
-}  // namespace
-
 DosReader::DosReader(const char* bytes, std::size_t size)
-    : fp(nullptr), data(bytes), len(size), plain(plainpart(bytes, size)), taken(size) {}
+    : fp_(nullptr), data_(bytes), len_(size), plain_(plainpart(bytes, size)), taken_(size) {}
 
-const char* nextpiece(DosReader& in, char* scratch, std::size_t& n) {
+const char* DosReader::nextpiece(char* scratch, std::size_t& n) {
   // In the plain part of the buffer a piece is the bytes up to the next line
   // feed, or kPieceMax bytes, when that many are there.
-  const std::size_t room = in.plain > in.pos ? in.plain - in.pos : 0;
+  const std::size_t room = plain_ > pos_ ? plain_ - pos_ : 0;
   if (room > 0) {
-    const char* from = in.data + in.pos;
+    const char* from = data_ + pos_;
     const std::size_t window = room < kPieceMax ? room : kPieceMax;
     const void* nl = std::memchr(from, '\n', window);
     if (nl != nullptr || window == kPieceMax) {
       n = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1 : kPieceMax;
-      in.pos += n;
+      pos_ += n;
       return from;
     }
   }
-  n = copypiece(in, scratch);
+  n = copypiece(scratch);
   return scratch;
 }
 
-std::size_t readpiece(DosReader& in, char* piece) {
+std::size_t DosReader::readpiece(char* piece) {
   std::size_t n = 0;
-  const char* at = nextpiece(in, piece, n);
+  const char* at = nextpiece(piece, n);
   if (at != piece) std::memcpy(piece, at, n);
   return n;
 }
 
-std::size_t readraw(DosReader& in, char* to, std::size_t want) {
+std::size_t DosReader::readraw(char* to, std::size_t want) {
   // The file is read as the piece reader reads it, a buffer's worth at a
   // time, and no further once a Ctrl-Z is seen: a pipe is not waited on, nor
   // a read error met, past the end mark. A whole buffer's worth goes straight
@@ -186,27 +186,27 @@ std::size_t readraw(DosReader& in, char* to, std::size_t want) {
     if (cz == nullptr) return false;
     const auto at = static_cast<std::size_t>(static_cast<const char*>(cz) - from);
     n += at;
-    endatctrlz(in, from + at + 1, avail - at - 1);
-    in.pos = in.len;
+    endatctrlz(from + at + 1, avail - at - 1);
+    pos_ = len_;
     return true;
   };
   while (n < want) {
-    if (in.pos == in.len) {
-      if (in.ended || in.failed) break;
+    if (pos_ == len_) {
+      if (ended_ || failed_) break;
       if (want - n >= kTextBuffer) {
-        const std::size_t k = readblock(in, to + n);
+        const std::size_t k = readblock(to + n);
         if (k == 0 || upto(to + n, k, k)) break;
         n += k;
         continue;
       }
       if (n > 0) break;  // the rest waits for the next chunk, read whole
-      if (!refill(in)) break;
+      if (!refill()) break;
     }
-    std::size_t k = in.len - in.pos < want - n ? in.len - in.pos : want - n;
-    std::memcpy(to + n, in.data + in.pos, k);
-    if (upto(in.data + in.pos, k, in.len - in.pos)) break;
+    std::size_t k = len_ - pos_ < want - n ? len_ - pos_ : want - n;
+    std::memcpy(to + n, data_ + pos_, k);
+    if (upto(data_ + pos_, k, len_ - pos_)) break;
     n += k;
-    in.pos += k;
+    pos_ += k;
   }
   return n;
 }

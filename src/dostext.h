@@ -17,47 +17,70 @@ constexpr std::size_t kTextBuffer = 1 << 16;
 
 /// An open input file read in pieces, through its descriptor: the stream's
 /// own buffer is not used. The file stays the caller's to close.
-struct DosReader {
+class DosReader {
+ public:
   /// Throws std::bad_alloc when its buffer cannot be had.
-  explicit DosReader(std::FILE* file) : fp(file), buf(new char[kTextBuffer]), data(buf.get()) {}
+  explicit DosReader(std::FILE* file) : fp_(file), buf_(new char[kTextBuffer]), data_(buf_.get()) {}
   /// A reader of `size` bytes in memory, which stay the caller's and must
   /// outlive it: the whole input, read as a file of those bytes is.
   DosReader(const char* bytes, std::size_t size);
-  std::FILE* fp;
-  std::unique_ptr<char[]> buf;
-  const char* data;          ///< the bytes read: those of buf, or those in memory
-  std::size_t pos = 0;       ///< next unread byte of data
-  std::size_t len = 0;       ///< bytes held in data
-  std::size_t plain = 0;     ///< data holds no carriage return or Ctrl-Z before this
-  bool ended = false;        ///< end of file or Ctrl-Z reached
-  bool failed = false;       ///< a read failed other than by reaching the end
-  int error = 0;             ///< then the error of the read (an errno value)
-  std::uintmax_t taken = 0;  ///< bytes read from the file so far
-  bool ctrlz = false;        ///< a Ctrl-Z ended the input
-  std::size_t afterz = 0;    ///< bytes after it that had been read already
-  bool whiteafterz = true;   ///< those are all white space (or more Ctrl-Z)
+
+  /// Reads the next piece into `piece` (room for kPieceMax bytes): the text
+  /// up to and including the next line end, but at most kPieceMax bytes,
+  /// with carriage returns dropped. Returns its length; 0 at the end of the
+  /// input or after a read error.
+  std::size_t readpiece(char* piece);
+
+  /// Reads the next piece as readpiece does, without copying it when it
+  /// lies whole in the reader's buffer. Returns where it is, in the reader's
+  /// buffer (valid until the next read) or in `scratch` (room for kPieceMax
+  /// bytes), and sets `n` to its length: 0 at the end of the input or after
+  /// a read error.
+  const char* nextpiece(char* scratch, std::size_t& n);
+
+  /// Reads up to `want` bytes of the input as they stand, carriage returns
+  /// and all, into `to`: what the buffer holds first, then the file, which
+  /// is asked for what readpiece would ask for and no more. A Ctrl-Z ends
+  /// the input, and is not taken. Returns how many were read, which may be
+  /// fewer than `want` with more to come: 0 only at the end of the input or
+  /// after a read error.
+  std::size_t readraw(char* to, std::size_t want);
+
+  /// The end of the file or a Ctrl-Z was reached.
+  bool ended() const { return ended_; }
+  /// A read failed other than by reaching the end; error() tells why (an
+  /// errno value).
+  bool failed() const { return failed_; }
+  int error() const { return error_; }
+  /// Bytes read from the file so far (a reader on memory: all of them).
+  std::uintmax_t taken() const { return taken_; }
+  /// A Ctrl-Z ended the input; afterz() bytes after it had been read
+  /// already, and whiteafterz() tells whether those are all white space (or
+  /// more Ctrl-Z).
+  bool ctrlz() const { return ctrlz_; }
+  std::size_t afterz() const { return afterz_; }
+  bool whiteafterz() const { return whiteafterz_; }
+
+ private:
+  std::size_t readblock(char* to);
+  void endatctrlz(const char* after, std::size_t n);
+  bool refill();
+  std::size_t copypiece(char* piece);
+
+  std::FILE* fp_;
+  std::unique_ptr<char[]> buf_;
+  const char* data_;       // the bytes read: those of buf_, or those in memory
+  std::size_t pos_ = 0;    // next unread byte of data_
+  std::size_t len_ = 0;    // bytes held in data_
+  std::size_t plain_ = 0;  // data_ holds no carriage return or Ctrl-Z before this
+  bool ended_ = false;
+  bool failed_ = false;
+  int error_ = 0;
+  std::uintmax_t taken_ = 0;
+  bool ctrlz_ = false;
+  std::size_t afterz_ = 0;
+  bool whiteafterz_ = true;
 };
-
-/// Reads the next piece into `piece` (room for kPieceMax bytes): the text up
-/// to and including the next line end, but at most kPieceMax bytes, with
-/// carriage returns dropped. Returns its length; 0 at the end of the input
-/// or after a read error, which sets `in.failed`.
-std::size_t readpiece(DosReader& in, char* piece);
-
-/// Reads the next piece as readpiece does, without copying it when it lies
-/// whole in the reader's buffer. Returns where it is, in the reader's buffer
-/// (valid until the next read) or in `scratch` (room for kPieceMax bytes),
-/// and sets `n` to its length: 0 at the end of the input or after a read
-/// error.
-const char* nextpiece(DosReader& in, char* scratch, std::size_t& n);
-
-/// Reads up to `want` bytes of the input as they stand, carriage returns
-/// and all, into `to`: what the buffer holds first, then the file, which is
-/// asked for what readpiece would ask for and no more. A Ctrl-Z ends the
-/// input, and is not taken. Returns how many were read, which may be fewer
-/// than `want` with more to come: 0 only at the end of the input or after a
-/// read error, which sets `in.failed`.
-std::size_t readraw(DosReader& in, char* to, std::size_t want);
 
 /// Where `len` bytes of input that start where a piece starts can be cut so
 /// that the part before the cut is read in the pieces that reading on past

@@ -48,7 +48,7 @@ void eachpiece(const Chunk& s, const Each& each) {
   char scratch[kPieceMax];
   for (;;) {
     std::size_t n = 0;
-    const char* at = nextpiece(part, scratch, n);
+    const char* at = part.nextpiece(scratch, n);
     if (n == 0) return;
     const std::string_view piece(at, n);
     each(piece, piece.find(kMarkerView));
@@ -74,10 +74,10 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
     Chunk& s = chunks[b % window];
     if (!s.raw) s.raw.reset(new char[room]);
     std::memcpy(s.raw.get(), carry.data(), carry.size());
-    const std::size_t got = readraw(in, s.raw.get() + carry.size(), chunk);
+    const std::size_t got = in.readraw(s.raw.get() + carry.size(), chunk);
     s.rawlen = carry.size() + got;
     carry.clear();
-    more = !in.ended && !in.failed;
+    more = !in.ended() && !in.failed();
     if (more) {
       const std::size_t cut = piececut(s.raw.get(), s.rawlen);
       // Carriage returns are dropped wherever they stand: the rest is kept
@@ -209,7 +209,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
       break;
     }
     std::size_t n = 0;
-    const char* line = nextpiece(in, scratch, n);
+    const char* line = in.nextpiece(scratch, n);
     if (n == 0) break;
     linestart = line[n - 1] == '\n';
     const std::string_view piece(line, n);
@@ -240,13 +240,13 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
     }
     if (lint != nullptr) lintpiece(*lint, piece, statement, at);
   }
-  if (lint != nullptr && in.ctrlz) lint->found.ctrlzline = lint->at.line;
+  if (lint != nullptr && in.ctrlz()) lint->found.ctrlzline = lint->at.line;
   if (lint != nullptr) {
     lintend(*lint);
     lintfixend(*lint);
   }
   if (fix != nullptr && !lint->at.afterfirst && out != nullptr) writetext(*out, held.data(), held.size());
-  return !in.failed;
+  return !in.failed();
 }
 
 void writesnippet(DosWriter& out, std::vector<WP>& wp, int numinc, const FixTable* fix) {

@@ -188,11 +188,11 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
     if (opt.fix) lint.fix = &fix;
     const bool read = readsnippet(in, out ? &*out : nullptr, wp, &lint, split);
     files.closeinput();
-    if (in.ctrlz) {
+    if (in.ctrlz()) {
       // What lies past the end mark: what was read of it, and the rest of
       // a file whose size is known.
-      const std::uintmax_t unread = kind.size > in.taken ? kind.size - in.taken : 0;
-      if (!in.whiteafterz || unread > 0) lintctrlz(lint, in.afterz + unread);
+      const std::uintmax_t unread = kind.size > in.taken() ? kind.size - in.taken() : 0;
+      if (!in.whiteafterz() || unread > 0) lintctrlz(lint, in.afterz() + unread);
     }
     // The warnings, once: after the ordering, which lets them name twins
     // and the numbers statements are written with, or before the run ends
@@ -224,7 +224,7 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
     if (!read) {
       discard(con, files);
       complain(con, "Unable to read input file %s.\n\n", inname.c_str());
-      tellreason(con, inname, in.error);
+      tellreason(con, inname, in.error());
       return trouble(opt);
     }
     if (opt.check) return warnings > 0 ? 1 : 0;

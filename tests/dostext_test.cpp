@@ -71,7 +71,7 @@ std::vector<std::string> piecesinmemory(const std::string& bytes) {
   DosReader in(bytes.data(), bytes.size());
   std::vector<std::string> pieces;
   char piece[kPieceMax];
-  while (std::size_t n = readpiece(in, piece)) pieces.emplace_back(piece, n);
+  while (std::size_t n = in.readpiece(piece)) pieces.emplace_back(piece, n);
   return pieces;
 }
 

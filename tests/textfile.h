@@ -33,7 +33,7 @@ inline std::vector<std::string> piecesof(const std::string& bytes) {
   auto in = std::make_unique<DosReader>(fp.get());
   std::vector<std::string> pieces;
   char piece[kPieceMax];
-  while (std::size_t n = readpiece(*in, piece)) pieces.emplace_back(piece, n);
+  while (std::size_t n = in->readpiece(piece)) pieces.emplace_back(piece, n);
   return pieces;
 }
 
