@@ -5,6 +5,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console.h"
@@ -437,11 +438,19 @@ namespace {
 // output is a string.
 class MemoryFiles : public Files {
  public:
-  MemoryFiles(std::string_view input, std::string& output) : input_(input), output_(output) {}
-  bool openinput(const std::string& /*name*/, InputKind& kind) override {
+  MemoryFiles(std::string_view input, std::string& output, std::string name)
+      : input_(input), output_(output), name_(std::move(name)) {}
+  // The one file there is: the input under its name. A script run takes
+  // every word for an input, and another name is no file, as on disk.
+  bool openinput(const std::string& name, InputKind& kind) override {
+    if (name != name_) {
+      error_ = ENOENT;
+      return false;
+    }
     kind = InputKind{false, input_.size()};
     return true;
   }
+  int error() const override { return error_; }
   DosReader reader() override { return DosReader(input_.data(), input_.size()); }
   void closeinput() override {}
   bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
@@ -472,8 +481,10 @@ class MemoryFiles : public Files {
 
  private:
   bool replaced_ = false;
+  int error_ = 0;
   std::string_view input_;
   std::string& output_;
+  std::string name_;
 };
 
 }  // namespace
@@ -488,11 +499,13 @@ TidyResult tidy(std::string_view input, const TidyOptions& options) {
   Console con;
   con.out = &r.report;
   con.err = &r.warnings;
-  MemoryFiles files(input, r.output);
+  MemoryFiles files(input, r.output, options.name);
   try {
     r.status = runcommand(con, argv, files, ReadSplit{});
-    // A script that -i leaves as it is, is the output as it is.
+    // A script that -i leaves as it is, is the output as it is; a run that
+    // failed gives none.
     if (options.mode == Mode::script && r.status == 0 && !files.replaced()) r.output.assign(input);
+    if (options.mode == Mode::script && r.status != 0) r.output.clear();
   } catch (const std::bad_alloc&) {
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
     r.status = 1;
