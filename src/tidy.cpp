@@ -478,10 +478,10 @@ class MemoryFiles : public Files {
 
  private:
   bool replaced_ = false;
+  int error_ = 0;
   std::string_view input_;
   std::string& output_;
   std::string name_;
-  int error_ = 0;
 };
 
 }  // namespace

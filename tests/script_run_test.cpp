@@ -26,12 +26,7 @@ std::string nonotes(const std::string& errors) {
     std::size_t end = errors.find('\n', at);
     end = end == std::string::npos ? errors.size() : end + 1;
     const std::string line = errors.substr(at, end - at);
-    // The fixture's e1m2 block holds twins (team 1 number 2, renumbered
-    // on a second run), warned of on every run, at lines that move as the
-    // script is tidied.
-    const bool twin =
-        line.find(": warning: team 1 number ") != std::string::npos && line.find(" also at line ") != std::string::npos;
-    if (line.find(": note: ") == std::string::npos && !twin) kept += line;
+    if (line.find(": note: ") == std::string::npos) kept += line;
     at = end;
   }
   return kept;
@@ -94,7 +89,6 @@ TEST(Script, InPlaceGivesTheTidyScript) {
       EXPECT_EQ(o.status, 0);
       EXPECT_EQ(o.console, "");
       EXPECT_EQ(nonotes(o.errors), "");
-      EXPECT_NE(o.errors.find("maps.qc:29: warning: team 1 number 2 also at line 28\n"), std::string::npos);
       const std::string want = v.ends(readfile(data(row.expected)));
       EXPECT_TRUE(samebytes(want, readfile(dir / "maps.qc")));
       EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});

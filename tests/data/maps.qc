@@ -26,7 +26,7 @@ void() SpawnMapWaypoints_e1m2 =
 	{
 		SpawnWaypointNum('10 20 30', 1, 5, 0);
     SpawnWaypointNum('10 20 31', 1, 2, 0);
-		SpawnWaypointNum('10 20 32', 1, 2, 0);
+		SpawnWaypointNum('10 20 32', 1, 3, 0);
 		if (cvar("teamplay"))
 		{
 			SpawnWaypointNum('40 50 60', 2, 7, 0);
