@@ -25,3 +25,7 @@ using Messages = LintFound;
 /// to `messages`. Throws std::bad_alloc.
 std::string tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
                       std::string_view eol, Messages& messages);
+
+/// tidyblock, appending the block written again to `into`.
+void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
+               std::string_view eol, Messages& messages, std::string& into);

@@ -770,8 +770,9 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     if (comment) {
       fix.pending.append(v.text).push_back('\n');
       const bool statement = v.text.find(kMarkerText) != std::string_view::npos;
-      keep(
-          lint, [&] { return statement ? "statement in a comment kept as a comment" : "comment line kept"; }, true);
+      if (fix.notekept)
+        keep(
+            lint, [&] { return statement ? "statement in a comment kept as a comment" : "comment line kept"; }, true);
       return;
     }
     std::string fault = droppedfault(v);

@@ -83,6 +83,7 @@ struct FixTable {
   std::vector<Attached> extras;        ///< for some records, in record order
   std::string pending;                 ///< lines that wait for the next statement
   bool preambleblank = false;          ///< the preamble ends with an empty line (and comment lines)
+  bool notekept = true;                ///< a comment line kept gets a note (not in a whole script)
 };
 
 /// The careful reading's state from piece to piece and line to line.

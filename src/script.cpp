@@ -175,14 +175,14 @@ std::string tidyscript(std::string_view script, int numinc, Messages& messages) 
     out.append(script.substr(at, b.begin - at));
     const std::string_view lines = script.substr(b.begin, b.end - b.begin);
     canonicallayout(lines, b.firstline, b);
-    std::string tidy = tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages);
+    const std::size_t from = out.size();
+    tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages, out);
     // The script's last line keeps having no line end; a carriage return
     // it ends with stays, as a byte of the line.
-    if (lines.back() != '\n' && !tidy.empty() && tidy.back() == '\n') {
-      tidy.pop_back();
-      if (lines.back() != '\r' && !tidy.empty() && tidy.back() == '\r') tidy.pop_back();
+    if (lines.back() != '\n' && out.size() > from && out.back() == '\n') {
+      out.pop_back();
+      if (lines.back() != '\r' && out.size() > from && out.back() == '\r') out.pop_back();
     }
-    out.append(tidy);
     at = b.end;
   }
   out.append(script.substr(at));

@@ -168,10 +168,16 @@ namespace {
 // Appends one canonical statement line. It is formatted straight into the
 // writer's buffer, with the CR LF in place; a long last argument, or one
 // that holds a line end, goes through writetext.
-void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
-  static_assert(kStatementMost < kTextBuffer, "a statement fits in the buffer");
+// Another indent and line end (of a block of a whole script, at most
+// kIndentInline bytes of indent) go in the same way; the last argument is
+// then written as it stands.
+constexpr std::size_t kIndentInline = 64;
+
+void writestatement(DosWriter& out, const WP& p, std::int64_t number, std::string_view indent = "\t\t",
+                    std::string_view eol = "\r\n") {
+  static_assert(kStatementMost + kIndentInline < kTextBuffer, "a statement fits in the buffer");
   if (out.failed) return;
-  if (kTextBuffer - out.len < kStatementMost && !flushtext(out)) return;
+  if (kTextBuffer - out.len < kStatementMost + indent.size() && !flushtext(out)) return;
   const char* last = p.unknown.data();
   const std::size_t lastlen = p.unknown.size();
   const bool plain = lastlen <= kLastInline && std::memchr(last, '\n', lastlen) == nullptr;
@@ -181,17 +187,24 @@ void writestatement(DosWriter& out, const WP& p, std::int64_t number) {
     std::memcpy(d, s, k);
     d += k;
   };
-  put("\t\t", 2);
+  put(indent.data(), indent.size());
   d += formatstatementhead(p, number, d);
   if (plain) {
     put(last, lastlen);
-    put(");\r\n", 4);
+    put(");", 2);
+    put(eol.data(), eol.size());
     out.len += static_cast<std::size_t>(d - start);
     return;
   }
   out.len += static_cast<std::size_t>(d - start);
-  writetext(out, last, lastlen);
-  writetext(out, ");\n", 3);
+  if (eol == "\r\n") {
+    writetext(out, last, lastlen);
+    writetext(out, ");\n", 3);
+  } else {
+    writebytes(out, last, lastlen);
+    writebytes(out, ");", 2);
+    writebytes(out, eol.data(), eol.size());
+  }
 }
 
 // Where the renumbering stands between two records.
@@ -233,7 +246,7 @@ struct Beside {
   std::vector<std::uint32_t> of;  // for each record, its entry in `attached`, or kNone
   const std::vector<Attached>* attached = nullptr;
   Layout layout;
-  bool plain = false;  // the layout is the one writestatement writes
+  bool plain = false;  // writestatement can write the layout
 };
 
 // Appends one statement line as `beside` lays it out, with what is attached
@@ -281,7 +294,7 @@ void writerange(DosWriter& out, At at, std::size_t begin, std::size_t end, int n
     if (renumber(r, p, numinc) && (i > 0 || beside->layout.firstblank)) writebytes(out, eol.data(), eol.size());
     const std::uint32_t index = at.index(i);
     if (beside->plain && (beside->of.empty() || beside->of[index] == Beside::kNone)) {
-      writestatement(out, p, r.renum);
+      writestatement(out, p, r.renum, beside->layout.indent, eol);
     } else {
       writebeside(out, p, index, r.renum, *beside);
     }
@@ -422,7 +435,7 @@ void writeattached(DosWriter& out, const WP* wp, const std::uint32_t* order, std
   Beside beside;
   beside.attached = &attached;
   beside.layout = layout;
-  beside.plain = layout.indent == "\t\t" && layout.eol == "\r\n";
+  beside.plain = layout.indent.size() <= kIndentInline && layout.eol.size() <= 2;
   if (!attached.empty()) {
     beside.of.assign(numway, Beside::kNone);
     for (std::size_t k = 0; k < attached.size(); ++k) {

@@ -174,10 +174,11 @@ TEST(Fix, TidiesABlockInItsIndentAndLineEnds) {
                     "    SpawnWaypointNum('2.0 2.0 2.0', 1, 1, 0); // high\r\n"
                     "\r\n"
                     "    SpawnWaypointNum('1.0 1.0 1.0', 2, 0, 0);\r\n"));
-  ASSERT_EQ(messages.warnings.size(), 2u);
-  EXPECT_EQ(messages.warnings[0].line, 12u);
-  EXPECT_EQ(messages.warnings[1].line, 13u);
-  EXPECT_TRUE(messages.warnings[1].note);
+  // The statement read otherwise gets a note; the comment line, written as
+  // it stands, none.
+  ASSERT_EQ(messages.warnings.size(), 1u);
+  EXPECT_EQ(messages.warnings[0].line, 13u);
+  EXPECT_TRUE(messages.warnings[0].note);
 }
 
 }  // namespace
