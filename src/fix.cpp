@@ -43,8 +43,7 @@ struct Part {
 // threads, taken back in order, as the snippet's shared read does; a part
 // that does not begin where a reading on its own may begin (inside a
 // comment, say) is read again on this thread.
-void readblock(Lint& lint, std::string_view lines) {
-  const ReadSplit split = readsplit();
+void readblock(Lint& lint, std::string_view lines, const ReadSplit& split) {
   const std::size_t chunk = split.chunk;
   if (split.threads == 0 || chunk == 0 || lines.size() <= 2 * chunk) {
     readlines(lint, lines);
@@ -93,6 +92,11 @@ std::string tidyblock(std::string_view lines, std::uint64_t firstline, int numin
 
 void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
                std::string_view eol, Messages& messages, std::string& into) {
+  tidyblock(lines, firstline, numinc, indent, eol, messages, into, readsplit());
+}
+
+void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
+               std::string_view eol, Messages& messages, std::string& into, const ReadSplit& split) {
   std::vector<WP> records;
   FixTable fix;
   fix.records = &records;
@@ -102,7 +106,7 @@ void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std:
   lint.fix = &fix;
   lint.at.line = firstline;
   lint.at.afterfirst = true;  // a block has no preamble
-  readblock(lint, lines);
+  readblock(lint, lines, split);
   lintend(lint);
 
   const std::vector<std::uint32_t> order = orderpoints(records.data(), records.size());

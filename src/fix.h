@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "lint.h"
+#include "snippet.h"
 
 /// The warnings and notes of the blocks of a script, with the file's line
 /// numbers.
@@ -29,3 +30,8 @@ std::string tidyblock(std::string_view lines, std::uint64_t firstline, int numin
 /// tidyblock, appending the block written again to `into`.
 void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
                std::string_view eol, Messages& messages, std::string& into);
+
+/// tidyblock with the reading of a large block shared out as `split` says
+/// (its `from` is not used); the block is written the same for every split.
+void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
+               std::string_view eol, Messages& messages, std::string& into, const ReadSplit& split);

@@ -181,4 +181,39 @@ TEST(Fix, TidiesABlockInItsIndentAndLineEnds) {
   EXPECT_TRUE(messages.warnings[0].note);
 }
 
+// A large block read in parts on threads is read as in one go, wherever a
+// part begins: inside a comment, after a line kept as written, amid twins.
+TEST(Fix, ABlockReadInPartsIsReadAsInOneGo) {
+  std::string block;
+  for (int i = 0; i < 400; ++i) {
+    const std::string n = std::to_string(i % 150);
+    block += "\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', " + std::to_string(i % 3) + ", " + n + ", 0);\n";
+    if (i % 7 == 0) block += "\t// a comment\n";
+    if (i % 11 == 0) block += "\t/* a comment\n\t   across lines */\n";
+    if (i % 13 == 0) block += "\tSpawnWaypointNum('1 2', 1, 2, 0);\n";
+    if (i % 17 == 0) block += "\tSpawnWaypointNum('1\t2\t3', 1, " + n + ", 0); // tabs\n";
+  }
+  block += "\tSpawnWaypointNum('9 9 9', 9, 9, 0);\n";
+  const auto messages = [](const Messages& m) {
+    std::string s;
+    for (const Warning& w : m.warnings) s += std::to_string(w.line) + (w.note ? " note: " : " ") + w.text + "\n";
+    return s + std::to_string(m.more) + " more, " + std::to_string(m.morenotes) + " more notes\n";
+  };
+  for (int numinc : {0, 2}) {
+    Messages one;
+    std::string whole;
+    tidyblock(block, 7, numinc, "\t", "\n", one, whole, ReadSplit{});
+    for (std::size_t chunk : {80, 500, 4096}) {
+      for (unsigned threads : {1u, 3u}) {
+        SCOPED_TRACE(std::to_string(numinc) + ", chunk " + std::to_string(chunk) + ", " + std::to_string(threads));
+        Messages shared;
+        std::string parts;
+        tidyblock(block, 7, numinc, "\t", "\n", shared, parts, ReadSplit{threads, 0, chunk});
+        EXPECT_TRUE(parts == whole) << difference(whole, parts);
+        EXPECT_EQ(messages(shared), messages(one));
+      }
+    }
+  }
+}
+
 }  // namespace
