@@ -82,6 +82,20 @@ TEST(SharedRead, GivesWhatOnePieceAfterAnotherGives) {
       {"no line end at the end", head + repeat(kLine, 9) + "\t\tSpawnWaypointNum('4 4 4', 4, 4"},
       {"more warnings than are kept", head + repeat(irregular, 150)},
       {"no statement", head + repeat("x\n", 50)},
+      {"chunks read again that hold different statements",
+       head +
+           [] {
+             // Each statement its own, irregular now and then, inside and
+             // outside block comments that chunks begin in.
+             std::string s;
+             for (int i = 0; i < 60; ++i) {
+               const std::string n = std::to_string(i);
+               s += "\t\tSpawnWaypointNum('" + n + " 2 3', 1, " + n + ", 0);\n/* c " + n + "\n";
+               s += "\t\tSpawnWaypointNum('" + n + "\t5\t6', 2, " + n + ", 0);\n*/ " + n + "\n";
+             }
+             return s;
+           }()},
+      {"more than 100 warnings in one chunk", head + kLine + repeat("x\n", 300)},
       {"comments and kept lines between statements (--fix)",
        head + "// lead\n\n" +
            repeat("// c1\n" + kLine + "\t\tSpawnWaypointNum('1 2', 1, 2, 0);\n" + irregular +
