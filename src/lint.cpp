@@ -411,8 +411,31 @@ std::string longlinefault() {
 
 // The fault of a statement line, or empty when the output carries it as
 // written.
+std::string statementfault(const LineView& v, std::size_t marker, bool commented);
+
+// A line of several pieces, each read as a statement or dropped: nothing is
+// lost when each piece with the marker is a statement the reader reads as
+// written, on its own, and each other piece is blank.
+bool piecesarestatements(const LineView& v) {
+  if (v.overflow || v.text.size() != v.length) return false;
+  for (std::size_t at = 0; at < v.text.size(); at += kPieceMax) {
+    const std::string_view piece = v.text.substr(at, kPieceMax);
+    const std::size_t marker = piece.find(kMarkerText);
+    if (marker == std::string_view::npos) {
+      if (!isblank(piece)) return false;
+      continue;
+    }
+    WP record;
+    parsewayline(piece.data(), piece.size(), record);
+    const LineView one{piece, piece.size(), false, 1, true, &record, v.record};
+    if (!statementfault(one, marker, false).empty()) return false;
+  }
+  return true;
+}
+
 std::string statementfault(const LineView& v, std::size_t marker, bool commented) {
   if (commented) return "statement in a comment is written as a live statement";
+  if (v.statements > 1 && piecesarestatements(v)) return "";
   if (marker == std::string_view::npos || !v.leadstatement || v.statements > 1) return longlinefault();
   const bool longline = v.length > kPieceMax;
   Careful c;

@@ -272,6 +272,13 @@ TEST(Warnings, AtTheEdgesOfTheCarefulReading) {
       {"text past 64 KiB of blanks on a dropped line", s + blanks + "x\n", warning(2, "line dropped: x")},
       {"text past 64 KiB of blanks after a statement", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);" + blanks + "y\n",
        warning(1, "text after the statement is dropped: 'y'" + written)},
+      // Each piece a whole statement: both are written, nothing is lost.
+      {"a statement padded to column 79, then a second one",
+       "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);" + std::string(42, ' ') + "SpawnWaypointNum('4 5 6', 1, 3, 0);\n", ""},
+      {"the second one cut at the end of its piece",
+       "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);" + std::string(42, ' ') + "SpawnWaypointNum('4 5 6', 1, 3, " +
+           std::string(50, 'x') + ");\n",
+       warning(1, "line longer than 79 characters; it is read in pieces of 79" + written)},
       {"a statement of exactly 79 characters and a comment", full + " // note\n",
        warning(1,
                "text after the statement is dropped: '// note'; written as "
