@@ -409,9 +409,9 @@ std::string longlinefault() {
   return "line longer than " + most + " characters; it is read in pieces of " + most;
 }
 
-// The fault of a statement line, or empty when the output carries it as
-// written.
-std::string statementfault(const LineView& v, std::size_t marker, bool commented);
+// The fault of a statement line read as one statement, or empty when the
+// output carries it as written.
+std::string singlefault(const LineView& v, std::size_t marker);
 
 // A line of several pieces, each read as a statement or dropped: nothing is
 // lost when each piece with the marker is a statement the reader reads as
@@ -428,14 +428,20 @@ bool piecesarestatements(const LineView& v) {
     WP record;
     parsewayline(piece.data(), piece.size(), record);
     const LineView one{piece, piece.size(), false, 1, true, &record, v.record};
-    if (!statementfault(one, marker, false).empty()) return false;
+    if (!singlefault(one, marker).empty()) return false;
   }
   return true;
 }
 
+// The fault of a statement line, or empty when the output carries it as
+// written.
 std::string statementfault(const LineView& v, std::size_t marker, bool commented) {
   if (commented) return "statement in a comment is written as a live statement";
   if (v.statements > 1 && piecesarestatements(v)) return "";
+  return singlefault(v, marker);
+}
+
+std::string singlefault(const LineView& v, std::size_t marker) {
   if (marker == std::string_view::npos || !v.leadstatement || v.statements > 1) return longlinefault();
   const bool longline = v.length > kPieceMax;
   Careful c;
@@ -793,9 +799,10 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     if (comment) {
       fix.pending.append(v.text).push_back('\n');
       const bool statement = v.text.find(kMarkerText) != std::string_view::npos;
-      if (fix.notekept)
+      if (fix.notekept) {
         keep(
             lint, [&] { return statement ? "statement in a comment kept as a comment" : "comment line kept"; }, true);
+      }
       return;
     }
     std::string fault = droppedfault(v);
