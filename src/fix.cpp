@@ -98,6 +98,7 @@ void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std:
 void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
                std::string_view eol, Messages& messages, std::string& into, const ReadSplit& split) {
   std::vector<WP> records;
+  reservetable(records, lines.size());
   FixTable fix;
   fix.records = &records;
   // A comment line is written as it stands: no note.

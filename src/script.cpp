@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "pipeline.h"
 #include "waypoints.h"
 
 namespace {
@@ -131,20 +132,35 @@ void canonicallayout(std::string_view lines, std::uint64_t firstline, Block& blo
 
 }  // namespace
 
-std::vector<Block> findblocks(std::string_view script) {
-  std::vector<Block> blocks;
-  bool incomment = false;
-  bool open = false;
+namespace {
+
+// What a scan of a part of a script found: its blocks, as if the part stood
+// alone, and what joining it to the parts before it takes.
+struct PartBlocks {
+  std::vector<Block> blocks;  // firstline counted from the part's first line
+  bool startedin = false;     // the scan began inside a /* comment
+  bool codefirst = false;     // a code line before its first statement line, or any where it has none
+  bool open = false;          // its last block runs to the part's end
+  bool endsin = false;        // it ends inside a /* comment
+  std::uint64_t lines = 0;    // the lines it holds
+};
+
+// Scans the lines of script[from, to), the first of them numbered `lineno`,
+// `incomment` telling whether the first begins inside a /* comment.
+PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to, std::uint64_t lineno, bool incomment) {
+  PartBlocks part;
+  part.startedin = incomment;
+  const std::string_view text = script.substr(0, to);
   Block block;
-  std::uint64_t lineno = 1;
-  for (std::size_t start = 0; start < script.size(); ++lineno) {
-    const std::string_view line = nextline(script, start);
+  const std::uint64_t first = lineno;
+  for (std::size_t start = from; start < to; ++lineno) {
+    const std::string_view line = nextline(text, start);
     const std::size_t end = start + line.size();
     std::size_t marker = 0;
     switch (classify(line, incomment, marker)) {
       case LineKind::statement:
-        if (!open) {
-          open = true;
+        if (!part.open) {
+          part.open = true;
           block = Block{};
           block.begin = start;
           block.firstline = lineno;
@@ -154,8 +170,9 @@ std::vector<Block> findblocks(std::string_view script) {
         block.end = end;
         break;
       case LineKind::code:
-        if (open) blocks.push_back(block);
-        open = false;
+        if (part.open) part.blocks.push_back(block);
+        if (part.blocks.empty()) part.codefirst = true;
+        part.open = false;
         break;
       case LineKind::blank:
       case LineKind::comment:
@@ -163,20 +180,68 @@ std::vector<Block> findblocks(std::string_view script) {
     }
     start = end;
   }
-  if (open) blocks.push_back(block);
+  if (part.open) part.blocks.push_back(block);
+  part.endsin = incomment;
+  part.lines = lineno - first;
+  return part;
+}
+
+}  // namespace
+
+std::vector<Block> findblocks(std::string_view script, const ReadSplit& split) {
+  const std::size_t partbytes = split.chunk;
+  if (split.threads == 0 || partbytes == 0 || script.size() <= 2 * partbytes) {
+    return scanblocks(script, 0, script.size(), 1, false).blocks;
+  }
+  // The parts, cut behind line ends; each is scanned as if it began outside
+  // a comment, and scanned again here where that was not so.
+  std::vector<std::size_t> cuts{0};
+  while (cuts.back() < script.size()) {
+    const std::size_t lf =
+        cuts.back() + partbytes < script.size() ? script.find('\n', cuts.back() + partbytes) : std::string_view::npos;
+    cuts.push_back(lf == std::string_view::npos ? script.size() : lf + 1);
+  }
+  std::vector<PartBlocks> parts(cuts.size() - 1);
+  parallelfor(split.threads, parts.size(),
+              [&](std::size_t p) { parts[p] = scanblocks(script, cuts[p], cuts[p + 1], 0, false); });
+  std::vector<Block> blocks;
+  bool open = false;
+  bool incomment = false;
+  std::uint64_t lineno = 1;
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    PartBlocks& part = parts[p];
+    if (part.startedin != incomment) part = scanblocks(script, cuts[p], cuts[p + 1], 0, incomment);
+    std::size_t k = 0;
+    // A block open at the end of the parts before goes on into this part's
+    // first block when no code line stands between them.
+    if (open && !part.codefirst && !part.blocks.empty()) blocks.back().end = part.blocks[k++].end;
+    for (; k < part.blocks.size(); ++k) {
+      blocks.push_back(part.blocks[k]);
+      blocks.back().firstline += lineno;
+    }
+    open = part.blocks.empty() ? open && !part.codefirst : part.open;
+    incomment = part.endsin;
+    lineno += part.lines;
+  }
   return blocks;
 }
 
+std::vector<Block> findblocks(std::string_view script) { return findblocks(script, ReadSplit{}); }
+
 std::string tidyscript(std::string_view script, int numinc, Messages& messages) {
+  return tidyscript(script, numinc, messages, readsplit());
+}
+
+std::string tidyscript(std::string_view script, int numinc, Messages& messages, const ReadSplit& split) {
   std::string out;
   out.reserve(script.size() + script.size() / 8);
   std::size_t at = 0;
-  for (Block b : findblocks(script)) {
+  for (Block b : findblocks(script, split)) {
     out.append(script.substr(at, b.begin - at));
     const std::string_view lines = script.substr(b.begin, b.end - b.begin);
     canonicallayout(lines, b.firstline, b);
     const std::size_t from = out.size();
-    tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages, out);
+    tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages, out, split);
     // The script's last line keeps having no line end; a carriage return
     // it ends with stays, as a byte of the line.
     if (lines.back() != '\n' && out.size() > from && out.back() == '\n') {

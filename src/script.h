@@ -29,6 +29,11 @@ struct Block {
 /// leaves a `/*` open is no statement line here: the block ends before it.
 std::vector<Block> findblocks(std::string_view script);
 
+/// findblocks with a large script scanned in parts of about `split.chunk`
+/// bytes on `split.threads` worker threads; the blocks are the same for
+/// every split.
+std::vector<Block> findblocks(std::string_view script, const ReadSplit& split);
+
 /// `script` with every block tidied (numinc 0: not renumbered) and every
 /// other byte as it was. A block's statements are written in the indent and
 /// with the line end of its first statement line, or, where that line is
@@ -37,3 +42,7 @@ std::vector<Block> findblocks(std::string_view script);
 /// ends the result without one. Warnings and notes are appended to
 /// `messages`. Throws std::bad_alloc.
 std::string tidyscript(std::string_view script, int numinc, Messages& messages);
+
+/// tidyscript with the work shared out as `split` says; the result and the
+/// messages are the same for every split.
+std::string tidyscript(std::string_view script, int numinc, Messages& messages, const ReadSplit& split);

@@ -52,22 +52,6 @@ const char kHelp[] =
 
 void usage(Console& con) { complain(con, "Usage: %s <infile.ext> [<increment>]\n\n", "TRAKSORT"); }
 
-// Reserves the table: room for the statements an input of `bytes` is
-// likely to hold, else MAXPOINTS. Room for the hint that cannot be had is no
-// failure, as the table can still grow to what the input needs.
-void reservetable(std::vector<WP>& wp, std::uintmax_t bytes) {
-  const std::size_t hint = tablehint(bytes);
-  if (hint > MAXPOINTS) {
-    try {
-      wp.reserve(hint);
-      return;
-    } catch (const std::bad_alloc&) {
-      // Fall back to the usual start; the run fails only when growing does.
-    }
-  }
-  wp.reserve(MAXPOINTS);
-}
-
 // Writes the warnings (and, unless only warnings are asked for, the notes)
 // on standard error.
 void printfound(Console& con, const std::string& inname, const LintFound& f, bool notes) {
@@ -331,7 +315,8 @@ bool replacescript(Console& con, const Options& opt, const std::string& name, co
 // replaces the file when that changes it, or writes it to standard output
 // when it is standard input; --diff writes the difference to standard
 // output; with --check only the warnings are written.
-ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& inname, int numinc, Files& files) {
+ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& inname, int numinc, Files& files,
+                          const ReadSplit& split) {
   const bool fromstdin = inname == kStandardStream;
   const std::string& name = warningname(opt, inname);
   try {
@@ -350,7 +335,7 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
       return ScriptDone::failed;
     }
     Messages messages;
-    const std::string after = tidyscript(before, numinc, messages);
+    const std::string after = tidyscript(before, numinc, messages, split);
     if (!messages.warnings.empty() || messages.more > 0 || messages.morenotes > 0) {
       syncconsole(con);
       printfound(con, name, messages, !opt.check);
@@ -377,13 +362,13 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
 // the others. -i: 0 when every input was handled, else 1. --diff: 0 when
 // nothing would change, 1 when something would, 2 on trouble. --check with
 // -i: 1 when there is a warning, 2 on trouble.
-int tidyscripts(Console& con, const Options& opt, Files& files) {
+int tidyscripts(Console& con, const Options& opt, Files& files, const ReadSplit& split) {
   std::uint64_t warnings = 0;
   const int numinc = lastincrement(con, opt, warnings);
   bool changed = warnings > 0 && opt.check;
   bool failed = false;
   for (const std::string& name : opt.inputs) {
-    const ScriptDone done = tidyscriptfile(con, opt, name, numinc, files);
+    const ScriptDone done = tidyscriptfile(con, opt, name, numinc, files, split);
     changed = changed || done == ScriptDone::changed;
     failed = failed || done == ScriptDone::failed;
   }
@@ -427,7 +412,7 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
     usage(con);
     return trouble(opt);
   }
-  if (scripts) return tidyscripts(con, opt, files);
+  if (scripts) return tidyscripts(con, opt, files, split);
   if (opt.check) return checkfiles(con, opt, files, split);
   return tidyfiles(con, opt, tostdout, files, split);
 }

@@ -121,6 +121,19 @@ std::size_t tablehint(std::uintmax_t bytes) {
   return static_cast<std::size_t>(records < most ? records : most);
 }
 
+void reservetable(std::vector<WP>& wp, std::uintmax_t bytes) {
+  const std::size_t hint = tablehint(bytes);
+  if (hint > MAXPOINTS) {
+    try {
+      wp.reserve(hint);
+      return;
+    } catch (const std::bad_alloc&) {
+      // Fall back to the usual start; the run fails only when growing does.
+    }
+  }
+  wp.reserve(MAXPOINTS);
+}
+
 void swappoints(WP& p1, WP& p2) {
   WP t = std::move(p1);
   p1 = std::move(p2);

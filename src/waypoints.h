@@ -45,6 +45,11 @@ constexpr std::size_t MAXPOINTS = 256;
 /// from MAXPOINTS costs next to nothing.
 std::size_t tablehint(std::uintmax_t bytes);
 
+/// Reserves the table: room for the statements an input of `bytes` is
+/// likely to hold, else MAXPOINTS. Room for the hint that cannot be had is
+/// no failure, as the table can still grow to what the input needs.
+void reservetable(std::vector<WP>& wp, std::uintmax_t bytes);
+
 /// The text every statement is recognised by and written with.
 constexpr char kMarker[] = "SpawnWaypointNum";
 

@@ -74,6 +74,69 @@ TEST(FindBlocks, IndentAndLineEndOfTheFirstStatementLine) {
   EXPECT_EQ(blocks[0].end, script.size());
 }
 
+// A script of many blocks: statements, blank, comment and code lines,
+// /* comments over several lines (one holding a statement), openers in
+// literals, CR LF lines and twins, in an order that a fixed seed makes.
+std::string manyblocks(std::size_t lines) {
+  const std::string kinds[] = {
+      kStmt,
+      "\tSpawnWaypointNum('4 5 6', 2, 1, 0);\r\n",
+      "  SpawnWaypointNum(\"7 8 9\", 1, 2, 0); // a twin\n",
+      "\n",
+      "// a comment\n",
+      "\tif (mapname == \"e1m1\")\n",
+      "/* open\n",
+      "\t\tSpawnWaypointNum('1 1 1', 3, 3, 0);\n",
+      "*/\n",
+      "\tbprint(\"/* not a comment \\\" //\");\n",
+      "\tSpawnWaypointNum('1 2 3', 1, 9, 0); /* open after a statement\n",
+  };
+  std::string script;
+  std::uint32_t seed = 12345;
+  for (std::size_t i = 0; i < lines; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::size_t k = (seed >> 16) % std::size(kinds);
+    // Mostly statements, as in a script of waypoints.
+    if ((seed >> 8) % 4 != 0) k = (seed >> 4) % 3;
+    script += kinds[k];
+  }
+  return script;
+}
+
+TEST(FindBlocks, ALargeScriptScannedInPartsOnThreadsAsInOneGo) {
+  for (const std::size_t lines : {std::size_t{40}, std::size_t{3000}}) {
+    const std::string script = manyblocks(lines);
+    const std::vector<Block> one = findblocks(script);
+    Messages once;
+    const std::string tidied = tidyscript(script, 0, once, ReadSplit{});
+    for (const unsigned threads : {1u, 3u}) {
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{100}, std::size_t{4096}}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines, " + std::to_string(threads) + " threads, parts of " +
+                     std::to_string(chunk));
+        const ReadSplit split{threads, 0, chunk};
+        const std::vector<Block> parts = findblocks(script, split);
+        ASSERT_EQ(parts.size(), one.size());
+        for (std::size_t b = 0; b < one.size(); ++b) {
+          EXPECT_EQ(parts[b].begin, one[b].begin);
+          EXPECT_EQ(parts[b].end, one[b].end);
+          EXPECT_EQ(parts[b].firstline, one[b].firstline);
+          EXPECT_EQ(parts[b].indent, one[b].indent);
+          EXPECT_EQ(parts[b].eol, one[b].eol);
+        }
+        Messages shared;
+        EXPECT_EQ(tidyscript(script, 0, shared, split), tidied);
+        ASSERT_EQ(shared.warnings.size(), once.warnings.size());
+        for (std::size_t w = 0; w < once.warnings.size(); ++w) {
+          EXPECT_EQ(shared.warnings[w].line, once.warnings[w].line);
+          EXPECT_EQ(shared.warnings[w].text, once.warnings[w].text);
+        }
+        EXPECT_EQ(shared.more, once.more);
+      }
+    }
+    EXPECT_GT(one.size(), lines / 100);
+  }
+}
+
 TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
   struct Row {
     const char* name;
