@@ -74,7 +74,13 @@ class RealFiles : public Files {
     return false;
   }
   bool readinput(std::string& bytes) override {
-    if (in_.size > 0 && in_.size < bytes.max_size()) bytes.reserve(static_cast<std::size_t>(in_.size));
+    // Straight into the string, the size the file has said it has first;
+    // then what it may hold past that.
+    if (in_.size > 0 && in_.size < bytes.max_size() - bytes.size()) {
+      const std::size_t at = bytes.size();
+      bytes.resize(at + static_cast<std::size_t>(in_.size));
+      bytes.resize(at + std::fread(&bytes[at], 1, bytes.size() - at, in_.fp));
+    }
     std::unique_ptr<char[]> buf(new char[kTextBuffer]);
     for (std::size_t n; (n = std::fread(buf.get(), 1, kTextBuffer, in_.fp)) > 0;) bytes.append(buf.get(), n);
     if (std::ferror(in_.fp) == 0) return true;
