@@ -1041,7 +1041,6 @@ Lint lintpart(const Lint& whole, FixTable* fix) {
 
 void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
   const auto offset = static_cast<std::uint32_t>(into.lines.size());
-  into.lines.reserve(into.lines.size() + part.lines.size());
   for (std::uint32_t line : part.lines) {
     into.lines.push_back(line + before < UINT32_MAX ? static_cast<std::uint32_t>(line + before) : UINT32_MAX);
   }
