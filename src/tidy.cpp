@@ -135,21 +135,25 @@ int lastincrement(Console& con, const Options& opt, std::uint64_t& warnings) {
   return 0;
 }
 
+// Opens the input `inname` (standard input for "-"), telling why not when
+// it cannot be read: a folder is no input.
+bool openinputfile(Console& con, Files& files, const std::string& inname, InputKind& kind) {
+  if (files.openinput(inname, kind) && (inname == kStandardStream || !kind.folder)) return true;
+  complain(con, "Unable to open input file %s.\n\n", inname.c_str());
+  tellreason(con, inname, kind.folder ? EISDIR : files.error());
+  return false;
+}
+
 // The snippet run on one input, after the increment: the output written, or
 // with --check only the warnings. `warnings` are those of the command line.
 int tidyfile(Console& con, const Options& opt, const std::string& inname, int numinc, std::uint64_t warnings,
              bool tostdout, Files& files, const ReadSplit& split) {
-  const bool fromstdin = inname == kStandardStream;
   const std::string outname = outputof(opt, inname);
   const std::string& name = warningname(opt, inname);
 
   try {
     InputKind kind;
-    if (!files.openinput(inname, kind) || (!fromstdin && kind.folder)) {
-      complain(con, "Unable to open input file %s.\n\n", inname.c_str());
-      tellreason(con, inname, kind.folder ? EISDIR : files.error());
-      return trouble(opt);
-    }
+    if (!openinputfile(con, files, inname, kind)) return trouble(opt);
     if (!opt.check) {
       if (files.isinput(inname, outname, tostdout)) {
         complain(con, "Unable to open output file %s: it is the input file.\n\n", outname.c_str());
@@ -321,11 +325,7 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
   const std::string& name = warningname(opt, inname);
   try {
     InputKind kind;
-    if (!files.openinput(inname, kind) || (!fromstdin && kind.folder)) {
-      complain(con, "Unable to open input file %s.\n\n", inname.c_str());
-      tellreason(con, inname, kind.folder ? EISDIR : files.error());
-      return ScriptDone::failed;
-    }
+    if (!openinputfile(con, files, inname, kind)) return ScriptDone::failed;
     std::string before;
     const bool read = files.readinput(before);
     files.closeinput();

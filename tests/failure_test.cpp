@@ -253,20 +253,7 @@ TEST(Failure, AnInterruptedRunLeavesNoTrace) {
     const std::string earlier = "an earlier output\r\n";
     writefile(dir / "in.out", earlier);
     ASSERT_EQ(mkfifo((dir / "in.qc").c_str(), 0600), 0);
-    std::vector<std::string> cmd = toolcommand();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path.c_str()) != 0) _exit(127);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      cmd.push_back("in.qc");
-      std::vector<char*> argv;
-      for (std::string& a : cmd) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp(cmd[0].c_str(), argv.data());
-      _exit(127);
-    }
+    const pid_t pid = starttool(dir.path, {"in.qc"}, quietchild);
     // Half the input, then wait for the temporary file to appear.
     int fifo = open((dir / "in.qc").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);

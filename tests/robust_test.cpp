@@ -232,20 +232,11 @@ Outcome runheld(const fs::path& cwd, const std::vector<std::string>& args, const
   signal(SIGPIPE, SIG_IGN);  // a tool that stops reading fails the write here, not the test
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) std::abort();
-  std::vector<std::string> cmd = toolcommand();
-  cmd.insert(cmd.end(), args.begin(), args.end());
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(cwd.c_str()) != 0) _exit(127);
+  const pid_t pid = starttool(cwd, args, [&] {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
-    std::vector<char*> argv;
-    for (std::string& a : cmd) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execvp(cmd[0].c_str(), argv.data());
-    _exit(127);
-  }
+  });
   close(in[0]);
   close(out[1]);
   std::thread writer([&] {
@@ -311,21 +302,10 @@ TEST(Robust, SignalsIgnoredFromTheStartStayIgnored) {
     TempDir dir;
     writefile(dir / "in.out", kEarlier);
     ASSERT_EQ(mkfifo((dir / "in.qc").c_str(), 0600), 0);
-    std::vector<std::string> cmd = toolcommand();
-    const pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path.c_str()) != 0) _exit(127);
-      const int null = open("/dev/null", O_WRONLY);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
+    const pid_t pid = starttool(dir.path, {"in.qc"}, [sig] {
+      quietchild();
       signal(sig, SIG_IGN);
-      cmd.push_back("in.qc");
-      std::vector<char*> argv;
-      for (std::string& a : cmd) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp(cmd[0].c_str(), argv.data());
-      _exit(127);
-    }
+    });
     const int fifo = open((dir / "in.qc").c_str(), O_WRONLY);
     ASSERT_GE(fifo, 0);
     const std::string input = manystatements(100);

@@ -327,18 +327,7 @@ TEST(Script, AnInterruptedInPlaceLeavesTheFile) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
     writefile(dir / "maps.qc", script);
-    std::vector<std::string> cmd = toolcommand();
-    cmd.push_back("-i");
-    cmd.push_back("maps.qc");
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(dir.path.c_str()) != 0) _exit(127);
-      std::vector<char*> argv;
-      for (std::string& a : cmd) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execvp(cmd[0].c_str(), argv.data());
-      _exit(127);
-    }
+    const pid_t pid = starttool(dir.path, {"-i", "maps.qc"});
     bool seen = false;
     for (int i = 0; i < 20000 && !seen; ++i) {
       seen = listing(dir.path).size() == 2;

@@ -257,6 +257,33 @@ inline Outcome runtool(const fs::path& cwd, const std::vector<std::string>& args
   return o;
 }
 
+// Starts the tool with `args` in `cwd`, a child the caller waits for;
+// `inchild` runs in the child first (redirections, signal dispositions).
+// Returns its process ID.
+inline pid_t starttool(const fs::path& cwd, const std::vector<std::string>& args,
+                       const std::function<void()>& inchild = {}) {
+  std::vector<std::string> cmd = toolcommand();
+  cmd.insert(cmd.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : cmd) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    if (inchild) inchild();
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// For starttool: the child's standard output and error go to /dev/null.
+inline void quietchild() {
+  const int null = open("/dev/null", O_WRONLY);
+  dup2(null, STDOUT_FILENO);
+  dup2(null, STDERR_FILENO);
+}
+
 inline std::string readfile(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
