@@ -259,6 +259,8 @@ void writebytes(DosWriter& out, const char* bytes, std::size_t len) {
   if (!flushtext(out) || len == 0) return;
   if (out.text != nullptr) {
     out.text->append(bytes, len);
+  } else if (out.sink != nullptr) {
+    if (!out.sink->take(bytes, len)) out.failed = true;
   } else if (std::fwrite(bytes, 1, len, out.fp) != len) {
     failwrite(out);
   }
@@ -270,6 +272,11 @@ bool flushtext(DosWriter& out) {
     out.text->append(out.buf.get(), out.len);
     out.len = 0;
     return true;
+  }
+  if (out.sink != nullptr) {
+    if (!out.failed && out.len > 0 && !out.sink->take(out.buf.get(), out.len)) out.failed = true;
+    out.len = 0;
+    return !out.failed;
   }
   if (!out.failed && out.len > 0) {
     if (std::fwrite(out.buf.get(), 1, out.len, out.fp) != out.len) failwrite(out);

@@ -89,6 +89,17 @@ class DosReader {
 /// there is no such place.
 std::size_t piececut(const char* bytes, std::size_t len);
 
+/// Where a writer's bytes go when neither a file nor memory takes them as
+/// they are: the sink is handed them as they are flushed.
+struct DosSink {
+  /// Takes `len` bytes; false when they cannot be taken, which fails the
+  /// writer (the sink knows why).
+  virtual bool take(const char* bytes, std::size_t len) = 0;
+
+ protected:
+  ~DosSink() = default;
+};
+
 /// An open output file written through a buffer. The file stays the
 /// caller's to close.
 struct DosWriter {
@@ -96,8 +107,11 @@ struct DosWriter {
   explicit DosWriter(std::FILE* file) : fp(file), buf(new char[kTextBuffer]) {}
   /// A writer into memory: what it flushes is appended to `text`.
   DosWriter(std::FILE* file, std::string* text) : fp(file), text(text), buf(new char[kTextBuffer]) {}
+  /// A writer into a sink.
+  explicit DosWriter(DosSink* to) : fp(nullptr), sink(to), buf(new char[kTextBuffer]) {}
   std::FILE* fp;
   std::string* text = nullptr;  ///< where the bytes go instead of fp, when not null
+  DosSink* sink = nullptr;      ///< where they go instead of either, when not null
   std::unique_ptr<char[]> buf;
   std::size_t len = 0;  ///< bytes waiting in buf
   bool failed = false;  ///< some write failed; later writes are dropped

@@ -97,6 +97,12 @@ void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std:
 
 void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
                std::string_view eol, Messages& messages, std::string& into, const ReadSplit& split) {
+  DosWriter out(nullptr, &into);
+  tidyblock(lines, firstline, numinc, indent, eol, messages, out, split);
+}
+
+void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
+               std::string_view eol, Messages& messages, DosWriter& out, const ReadSplit& split) {
   std::vector<WP> records;
   reservetable(records, lines.size());
   FixTable fix;
@@ -112,7 +118,6 @@ void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std:
 
   const std::vector<std::uint32_t> order = orderpoints(records.data(), records.size());
   lintordered(lint, records.data(), order.data(), order.size(), numinc);
-  DosWriter out(nullptr, &into);
   Layout layout;
   layout.indent = indent;
   layout.eol = eol;

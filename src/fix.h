@@ -35,3 +35,7 @@ void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std:
 /// (its `from` is not used); the block is written the same for every split.
 void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
                std::string_view eol, Messages& messages, std::string& into, const ReadSplit& split);
+
+/// tidyblock with a split, writing the block into `out` and flushing it.
+void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
+               std::string_view eol, Messages& messages, DosWriter& out, const ReadSplit& split);

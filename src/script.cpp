@@ -233,23 +233,34 @@ std::string tidyscript(std::string_view script, int numinc, Messages& messages) 
 }
 
 std::string tidyscript(std::string_view script, int numinc, Messages& messages, const ReadSplit& split) {
-  std::string out;
-  out.reserve(script.size() + script.size() / 8);
+  std::string text;
+  text.reserve(script.size() + script.size() / 8);
+  DosWriter out(nullptr, &text);
+  tidyscript(script, numinc, messages, split, out);
+  return text;
+}
+
+void tidyscript(std::string_view script, int numinc, Messages& messages, const ReadSplit& split, DosWriter& out) {
   std::size_t at = 0;
   for (Block b : findblocks(script, split)) {
-    out.append(script.substr(at, b.begin - at));
+    writebytes(out, script.data() + at, b.begin - at);
     const std::string_view lines = script.substr(b.begin, b.end - b.begin);
     canonicallayout(lines, b.firstline, b);
-    const std::size_t from = out.size();
-    tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages, out, split);
-    // The script's last line keeps having no line end; a carriage return
-    // it ends with stays, as a byte of the line.
-    if (lines.back() != '\n' && out.size() > from && out.back() == '\n') {
-      out.pop_back();
-      if (lines.back() != '\r' && out.size() > from && out.back() == '\r') out.pop_back();
+    if (lines.back() == '\n') {
+      tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages, out, split);
+    } else {
+      // The script's last line keeps having no line end; a carriage return
+      // it ends with stays, as a byte of the line.
+      std::string last;
+      tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages, last, split);
+      if (!last.empty() && last.back() == '\n') {
+        last.pop_back();
+        if (lines.back() != '\r' && !last.empty() && last.back() == '\r') last.pop_back();
+      }
+      writebytes(out, last.data(), last.size());
     }
     at = b.end;
   }
-  out.append(script.substr(at));
-  return out;
+  writebytes(out, script.data() + at, script.size() - at);
+  flushtext(out);
 }

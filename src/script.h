@@ -46,3 +46,7 @@ std::string tidyscript(std::string_view script, int numinc, Messages& messages);
 /// tidyscript with the work shared out as `split` says; the result and the
 /// messages are the same for every split.
 std::string tidyscript(std::string_view script, int numinc, Messages& messages, const ReadSplit& split);
+
+/// tidyscript with the split, writing the script into `out` as it is made
+/// and flushing it at the end.
+void tidyscript(std::string_view script, int numinc, Messages& messages, const ReadSplit& split, DosWriter& out);

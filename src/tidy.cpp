@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -288,32 +290,82 @@ bool writestdout(Console& con, Files& files, const std::string& bytes) {
   return false;
 }
 
-// Replaces the file `name` with `bytes`, keeping the earlier file as
-// NAME+SUFFIX when asked to. The file stays as it was unless all of it is
-// written.
-bool replacescript(Console& con, const Options& opt, const std::string& name, const std::string& bytes, Files& files) {
-  if (!files.openreplacement(name)) {
-    complain(con, "Unable to open output file %s.\n\n", name.c_str());
-    tellreason(con, name, files.error());
+// Takes a script as it is made and compares it with the file it was made
+// from: nothing is written while the two agree. At the first byte that
+// differs the file's replacement is opened (and the earlier file kept under
+// the name NAME+SUFFIX when asked to), and what agreed goes to it, taken
+// from the file as it was read, before the rest. So a file that the run
+// would not change is not written, and one that it changes is written as
+// the script is made. The file stays as it was unless all of it is written
+// and the replacement put in place.
+class Replacement final : public DosSink {
+ public:
+  Replacement(const Options& opt, const std::string& name, std::string_view before, Files& files)
+      : opt_(opt), name_(name), before_(before), files_(files) {}
+
+  bool take(const char* bytes, std::size_t len) override {
+    if (failed_) return false;
+    if (!out_) {
+      if (len <= before_.size() - agreed_ && std::memcmp(before_.data() + agreed_, bytes, len) == 0) {
+        agreed_ += len;
+        return true;
+      }
+      if (!open()) return false;
+    }
+    return put(bytes, len);
+  }
+
+  /// Whether the script made differs from the file.
+  bool changed() const { return out_ || agreed_ != before_.size(); }
+
+  /// Once the script is made: a changed file replaced. False, with the
+  /// complaint made and the replacement given up, when that could not be.
+  bool finish(Console& con) {
+    if (!failed_ && !out_ && changed() && open()) put(nullptr, 0);
+    if (!failed_ && out_ && !flushtext(*out_)) fail(name_, out_->error != 0 ? out_->error : EIO);
+    if (!failed_ && out_ && !files_.commitoutput()) fail(name_, files_.error() != 0 ? files_.error() : EIO);
+    if (!failed_) return true;
+    if (opened_) discard(con, files_);
+    complain(con, "Unable to %s output file %s.\n\n", opened_ ? "write" : "open", failedname_.c_str());
+    tellreason(con, failedname_, error_);
     return false;
   }
-  const std::string copy = name + opt.suffix;
-  if (!opt.suffix.empty() && !files.keepcopy(copy)) {
-    const int error = files.error();
-    discard(con, files);
-    complain(con, "Unable to write output file %s.\n\n", copy.c_str());
-    tellreason(con, copy, error);
+
+ private:
+  // Opens the replacement and writes what agreed so far.
+  bool open() {
+    if (!files_.openreplacement(name_)) return fail(name_, files_.error());
+    opened_ = true;
+    const std::string copy = name_ + opt_.suffix;
+    if (!opt_.suffix.empty() && !files_.keepcopy(copy)) return fail(copy, files_.error());
+    out_.emplace(files_.writer());
+    return put(before_.data(), agreed_);
+  }
+
+  bool put(const char* bytes, std::size_t len) {
+    if (len > 0) writebytes(*out_, bytes, len);
+    if (out_->failed) return fail(name_, out_->error != 0 ? out_->error : EIO);
+    return true;
+  }
+
+  bool fail(const std::string& name, int error) {
+    failed_ = true;
+    failedname_ = name;
+    error_ = error;
     return false;
   }
-  const int error = writeall(con, files, bytes, false);
-  if (error != 0) {
-    discard(con, files);
-    complain(con, "Unable to write output file %s.\n\n", name.c_str());
-    tellreason(con, name, error);
-    return false;
-  }
-  return true;
-}
+
+  const Options& opt_;
+  const std::string& name_;
+  std::string_view before_;
+  Files& files_;
+  std::size_t agreed_ = 0;        // the bytes taken so far, all as in the file
+  std::optional<DosWriter> out_;  // the replacement, once something differs
+  bool opened_ = false;           // the replacement was opened
+  bool failed_ = false;
+  std::string failedname_;  // the file a failure was about
+  int error_ = 0;
+};
 
 // One whole script of -i or --diff: every block tidied, the rest kept. -i
 // replaces the file when that changes it, or writes it to standard output
@@ -335,11 +387,22 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
       return ScriptDone::failed;
     }
     Messages messages;
-    const std::string after = tidyscript(before, numinc, messages, split);
-    if (!messages.warnings.empty() || messages.more > 0 || messages.morenotes > 0) {
-      syncconsole(con);
-      printfound(con, name, messages, !opt.check);
+    const auto tellfound = [&] {
+      if (!messages.warnings.empty() || messages.more > 0 || messages.morenotes > 0) {
+        syncconsole(con);
+        printfound(con, name, messages, !opt.check);
+      }
+    };
+    if (!opt.check && !opt.diff && !fromstdin) {
+      Replacement replacement(opt, inname, before, files);
+      DosWriter out(&replacement);
+      tidyscript(before, numinc, messages, split, out);
+      tellfound();
+      if (!replacement.finish(con)) return ScriptDone::failed;
+      return replacement.changed() ? ScriptDone::changed : ScriptDone::same;
     }
+    const std::string after = tidyscript(before, numinc, messages, split);
+    tellfound();
     if (opt.check) return messages.warnings.size() + messages.more > 0 ? ScriptDone::changed : ScriptDone::same;
     const ScriptDone done = after == before ? ScriptDone::same : ScriptDone::changed;
     if (opt.diff) {
@@ -348,9 +411,7 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
       }
       return done;
     }
-    if (fromstdin) return writestdout(con, files, after) ? done : ScriptDone::failed;
-    if (done == ScriptDone::same) return done;
-    return replacescript(con, opt, inname, after, files) ? done : ScriptDone::failed;
+    return writestdout(con, files, after) ? done : ScriptDone::failed;
   } catch (const std::bad_alloc&) {
     discard(con, files);
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());

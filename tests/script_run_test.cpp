@@ -3,6 +3,7 @@
 // in a temporary folder.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -130,6 +131,49 @@ TEST(Script, InPlaceWithASuffixKeepsTheEarlierFile) {
   EXPECT_EQ(nonotes(o.errors), missing(".bak"));
   EXPECT_TRUE(samebytes(readfile(data("maps.expected")), readfile(dir / "maps.qc")));
   EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
+}
+
+// A script whose first block is already tidy and much longer than a write
+// buffer, then a block that is not: the two lines that differ come last.
+std::string latechange(const std::string& first) {
+  return "void() a =\n{\n" + first + "\tif (b)\n\t\tSpawnWaypointNum( '1 2 3', 9, 0, 0 );\n};\n";
+}
+
+TEST(Script, AChangeLateInALongScript) {
+  // The first block made tidy by a first run.
+  TempDir dir;
+  std::string block;
+  for (int i = 0; i < 4000; ++i) {
+    block += "\t\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', 1, " + std::to_string(i) + ", 0);\n";
+  }
+  writefile(dir / "a.qc", "x\n" + block);
+  ASSERT_EQ(runtool(dir.path, {"-i", "a.qc"}).status, 0);
+  const std::string tidy = readfile(dir / "a.qc").substr(2);
+  ASSERT_GT(tidy.size(), std::size_t{150000});
+
+  // All of it written, the part that agreed as it was.
+  writefile(dir / "a.qc", latechange(tidy));
+  Outcome o = runtool(dir.path, {"-i", "a.qc"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(nonotes(o.errors), "");
+  const std::string want = "void() a =\n{\n" + tidy + "\tif (b)\n\t\tSpawnWaypointNum('1.0 2.0 3.0', 9, 0, 0);\n};\n";
+  EXPECT_TRUE(samebytes(want, readfile(dir / "a.qc")));
+
+  // A write that fails part-way, here past a limit on the size of a file,
+  // leaves the file as it was and nothing beside it.
+  if (!nativerun()) GTEST_SKIP() << "a limit on the size of a file needs a native run";
+  writefile(dir / "a.qc", latechange(tidy));
+  RunSetup setup;
+  setup.inchild = [] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1 << 16, 1 << 16};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  };
+  o = runtool(dir.path, {"-i", "a.qc"}, setup);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(nonotes(o.errors), anyreason("Unable to write output file a.qc.\n\ntraksort: a.qc: File too large\n"));
+  EXPECT_TRUE(samebytes(latechange(tidy), readfile(dir / "a.qc")));
+  EXPECT_EQ(listing(dir.path), std::vector<std::string>{"a.qc"});
 }
 
 TEST(Script, TheFilterFromStandardInput) {
