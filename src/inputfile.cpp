@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #if defined(_WIN32)
 #if !defined(NOMINMAX)
@@ -17,7 +18,11 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#else
+#include <unistd.h>
 #endif
+
+#include "pipeline.h"
 
 namespace {
 
@@ -126,5 +131,38 @@ bool isstandardoutput(const std::string& name) {
 #else
   struct stat file, out;
   return stat(name.c_str(), &file) == 0 && fstat(1, &out) == 0 && samefile(file, out);
+#endif
+}
+
+std::size_t readparts(InputFile& in, char* into, std::size_t len, unsigned threads) {
+#if defined(_WIN32)
+  (void)in, (void)into, (void)len, (void)threads;
+  return 0;
+#else
+  constexpr std::size_t kPart = std::size_t{1} << 22;
+  if (in.fp == nullptr || in.size == 0 || len < 2 * kPart) return 0;
+  const int fd = fileno(in.fp);
+  const off_t base = lseek(fd, 0, SEEK_CUR);
+  if (base < 0) return 0;
+  const std::size_t parts = (len + kPart - 1) / kPart;
+  std::vector<std::size_t> got(parts, 0);
+  parallelfor(threads, parts, [&](std::size_t p) {
+    const std::size_t from = p * kPart;
+    const std::size_t want = len - from < kPart ? len - from : kPart;
+    while (got[p] < want) {
+      const ssize_t n = pread(fd, into + from + got[p], want - got[p], base + static_cast<off_t>(from + got[p]));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got[p] += static_cast<std::size_t>(n);
+    }
+  });
+  std::size_t read = 0;
+  for (std::size_t p = 0; p < parts; ++p) {
+    read += got[p];
+    if (got[p] < kPart) break;
+  }
+  if (read > len) read = len;
+  if (lseek(fd, base + static_cast<off_t>(read), SEEK_SET) < 0) return 0;
+  return read;
 #endif
 }

@@ -3,6 +3,7 @@
 // path, link, spelling or open descriptor.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,6 +29,15 @@ bool openinput(InputFile& in, const std::string& name);
 
 /// Closes the input (standard input stays open).
 void closeinput(InputFile& in);
+
+/// Reads up to `len` bytes of a regular file, from where the input stands,
+/// into `into`: in parts side by side on up to `threads` worker threads,
+/// each read at its own offset, which spares a large file the wait of one
+/// read after another. Returns the bytes read, those before the first part
+/// that came short (the file shrank, or a read failed), and leaves the
+/// input behind them, where reading on goes on. Reads nothing, and returns
+/// 0, where the input cannot be read so (no regular file, or on Windows).
+std::size_t readparts(InputFile& in, char* into, std::size_t len, unsigned threads);
 
 /// True when the input (open as `infp`, named `inname`) and the output
 /// `outname`, or standard output when `tostdout`, are one file. The name

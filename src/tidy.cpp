@@ -378,8 +378,9 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
   try {
     InputKind kind;
     if (!openinputfile(con, files, inname, kind)) return ScriptDone::failed;
-    std::string before;
-    const bool read = files.readinput(before);
+    ScriptBytes bytes;
+    const bool read = files.readinput(bytes);
+    const std::string_view before = bytes.view();
     files.closeinput();
     if (!read) {
       complain(con, "Unable to read input file %s.\n\n", inname.c_str());
@@ -509,8 +510,10 @@ class MemoryFiles : public Files {
     output_.clear();
     return true;
   }
-  bool readinput(std::string& bytes) override {
-    bytes.assign(input_.data(), input_.size());
+  bool readinput(ScriptBytes& bytes) override {
+    bytes.data.reset(new char[input_.size()]);
+    bytes.size = input_.size();
+    std::memcpy(bytes.data.get(), input_.data(), input_.size());
     return true;
   }
   bool openreplacement(const std::string& /*name*/) override {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,14 @@ extern std::atomic<std::size_t> gFailedRequest;
 struct InputKind {
   bool folder = false;
   std::uintmax_t size = 0;
+};
+
+/// A whole script as read: its bytes, in a buffer that is not cleared
+/// before they are read into it.
+struct ScriptBytes {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  std::string_view view() const { return {data.get(), size}; }
 };
 
 /// How the run reaches its input and its output. The run opens the input,
@@ -61,7 +70,7 @@ class Files {
   /// Reads all of the open input as it is, carriage returns and Ctrl-Z
   /// bytes included, into `bytes`; false after a read error. Throws
   /// std::bad_alloc.
-  virtual bool readinput(std::string& bytes) = 0;
+  virtual bool readinput(ScriptBytes& bytes) = 0;
   /// Opens the output that replaces the file `name` whole: false when it
   /// cannot be replaced so (no regular file, or no temporary file beside
   /// it), and the file is not touched.

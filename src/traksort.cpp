@@ -4,11 +4,14 @@
 // threads.
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console.h"
@@ -73,16 +76,24 @@ class RealFiles : public Files {
     left = of_.temp.empty() ? of_.target : of_.temp;
     return false;
   }
-  bool readinput(std::string& bytes) override {
-    // Straight into the string, the size the file has said it has first;
-    // then what it may hold past that.
-    if (in_.size > 0 && in_.size < bytes.max_size() - bytes.size()) {
-      const std::size_t at = bytes.size();
-      bytes.resize(at + static_cast<std::size_t>(in_.size));
-      bytes.resize(at + std::fread(&bytes[at], 1, bytes.size() - at, in_.fp));
+  bool readinput(ScriptBytes& bytes) override {
+    // A regular file straight into a buffer of the size it says it has, in
+    // parts side by side; then what it holds past that, or all of a stream.
+    std::size_t room = kTextBuffer;
+    if (in_.size > room && in_.size < PTRDIFF_MAX) room = static_cast<std::size_t>(in_.size);
+    bytes.data.reset(new char[room]);
+    bytes.size = readparts(in_, bytes.data.get(), in_.size > 0 ? room : 0, readsplit().threads);
+    for (;;) {
+      if (bytes.size == room) {
+        room *= 2;
+        std::unique_ptr<char[]> more(new char[room]);
+        std::memcpy(more.get(), bytes.data.get(), bytes.size);
+        bytes.data = std::move(more);
+      }
+      const std::size_t n = std::fread(bytes.data.get() + bytes.size, 1, room - bytes.size, in_.fp);
+      if (n == 0) break;
+      bytes.size += n;
     }
-    std::unique_ptr<char[]> buf(new char[kTextBuffer]);
-    for (std::size_t n; (n = std::fread(buf.get(), 1, kTextBuffer, in_.fp)) > 0;) bytes.append(buf.get(), n);
     if (std::ferror(in_.fp) == 0) return true;
     error_ = errno != 0 ? errno : EIO;
     return false;
