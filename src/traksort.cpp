@@ -84,14 +84,21 @@ class RealFiles : public Files {
     bytes.data.reset(new char[room]);
     bytes.size = readparts(in_, bytes.data.get(), in_.size > 0 ? room : 0, readsplit().threads);
     for (;;) {
-      if (bytes.size == room) {
-        room *= 2;
-        std::unique_ptr<char[]> more(new char[room]);
-        std::memcpy(more.get(), bytes.data.get(), bytes.size);
-        bytes.data = std::move(more);
+      if (bytes.size < room) {
+        const std::size_t n = std::fread(bytes.data.get() + bytes.size, 1, room - bytes.size, in_.fp);
+        if (n == 0) break;
+        bytes.size += n;
+        continue;
       }
-      const std::size_t n = std::fread(bytes.data.get() + bytes.size, 1, room - bytes.size, in_.fp);
+      // Full: whether anything follows at all, before the buffer grows.
+      char probe[4096];
+      const std::size_t n = std::fread(probe, 1, sizeof probe, in_.fp);
       if (n == 0) break;
+      room *= 2;
+      std::unique_ptr<char[]> more(new char[room]);
+      std::memcpy(more.get(), bytes.data.get(), bytes.size);
+      std::memcpy(more.get() + bytes.size, probe, n);
+      bytes.data = std::move(more);
       bytes.size += n;
     }
     if (std::ferror(in_.fp) == 0) return true;

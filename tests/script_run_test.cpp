@@ -198,6 +198,36 @@ TEST(Script, TheFilterFromStandardInput) {
   }
 }
 
+TEST(Script, ALongScriptThroughAPipe) {
+  // Standard input that says nothing of its size, as from another program,
+  // many times longer than one read: the script as from the file itself.
+  if (windowsrun()) GTEST_SKIP() << "the pipe is made by the host";
+  TempDir dir;
+  std::string script = readfile(data("maps.qc"));
+  while (script.size() < 300000) script += readfile(data("maps.qc"));
+  writefile(dir / "maps.qc", script);
+  RunSetup setup;
+  setup.outputonstdout = true;
+  const std::string from = (dir / "maps.qc").string();
+  setup.inchild = [from] {
+    int p[2];
+    if (pipe(p) != 0) _exit(126);
+    if (fork() == 0) {
+      close(p[0]);
+      const std::string bytes = readfile(from);
+      _exit(write(p[1], bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) ? 0 : 1);
+    }
+    close(p[1]);
+    dup2(p[0], STDIN_FILENO);
+    close(p[0]);
+  };
+  const Outcome piped = runtool(dir.path, {"-i", "-"}, setup);
+  EXPECT_EQ(piped.status, 0);
+  ASSERT_EQ(runtool(dir.path, {"-i", "maps.qc"}).status, 0);
+  EXPECT_TRUE(samebytes(readfile(dir / "maps.qc"), piped.console));
+  EXPECT_GT(piped.console.size(), std::size_t{250000});
+}
+
 // Runs a command in a folder through the shell; its status.
 int shell(const fs::path& dir, const std::string& command) {
   return std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
