@@ -2,8 +2,11 @@
 # Times -i on a whole script against the snippet run on the same file: a
 # generated snippet of COUNT statements (one block between its preamble and
 # its closing lines), tidied as a snippet into NAME.out, and tidied in place
-# in a fresh copy (the copy's own time, measured alone, is taken off). Prints
-# the best of several runs of each and their ratio.
+# in a fresh copy. Before each timed run the copy is made and everything
+# written so far is flushed (sync), untimed, so that neither run pays for
+# the other's writing. hyperfine (Debian package hyperfine) runs each 20
+# times after 2 warm-up runs and prints the means, their spread and the
+# ratio.
 #
 #   bench/inplace.sh [BUILD_DIR] [COUNT]     (default: build-release 1000000)
 #
@@ -14,31 +17,19 @@ count=${2:-1000000}
 tool="$build/traksort"
 gen="$build/bench/gensnippet"
 [ -x "$tool" ] && [ -x "$gen" ] || { echo "build $build first" >&2; exit 2; }
+command -v hyperfine >/dev/null || { echo "install hyperfine (Debian package hyperfine) first" >&2; exit 2; }
 tool=$(realpath "$tool")
 gen=$(realpath "$gen")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 "$gen" "$count" random > script.qc
+ln -s "$tool" traksort
 
-# best SECONDS of 5 runs of a shell command
-best() {
-  local best=""
-  for ((i = 0; i < 5; i++)); do
-    local t0 t1
-    t0=$(date +%s%N)
-    bash -c "$1" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    local t=$((t1 - t0))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
-
-t_snippet=$(best "'$tool' script.qc")
-t_copy=$(best "cp script.qc copy.qc")
-t_inplace=$(best "cp script.qc copy.qc && '$tool' -i copy.qc")
+echo "$count statements:"
+hyperfine --warmup 2 --runs 20 --shell=none --style basic \
+  --prepare 'sh -c "cp script.qc copy.qc && sync"' --prepare sync \
+  "./traksort -i copy.qc" "./traksort script.qc" 2>&1 |
+  grep -E 'Benchmark|Time|faster|±'
 cmp -s copy.qc script.qc && { echo "-i changed nothing: the benchmark measures no write" >&2; exit 1; }
-awk -v n="$count" -v s="$t_snippet" -v c="$t_copy" -v i="$t_inplace" 'BEGIN {
-  printf "%d statements: snippet run %.3f s, -i %.3f s (copy %.3f s taken off), -i / snippet %.2f\n",
-    n, s / 1e9, (i - c) / 1e9, c / 1e9, (i - c) / s }'
+exit 0

@@ -118,6 +118,10 @@ void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std:
 
   const std::vector<std::uint32_t> order = orderpoints(records.data(), records.size());
   lintordered(lint, records.data(), order.data(), order.size(), numinc);
+  // The texts now show the numbers the statements are written with: the
+  // block's record lines and the records behind the texts are done with.
+  lint.found.lines.clear();
+  for (Warning& w : lint.found.warnings) w.record = UINT32_MAX;
   Layout layout;
   layout.indent = indent;
   layout.eol = eol;
