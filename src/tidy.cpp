@@ -468,7 +468,7 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
     tell(con, "traksort: %s\n", escaped(opt.error).c_str());
     if (opt.unknown) tell(con, "Try 'traksort --help'.\n");
     usage(con);
-    return opt.unknown ? 1 : trouble(opt);
+    return trouble(opt);
   }
   if (!opt.input) {
     usage(con);

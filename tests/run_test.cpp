@@ -322,6 +322,9 @@ TEST(Run, Options) {
        1,
        {}},
       {"--check: no file", {"--check", "ways.txt"}, nullptr, "", dropped("ways.txt"), 1, {}},
+      // A check whose command line is in error tells that from warnings.
+      {"--check with an unknown option", {"--check", "-x", "ways.txt"}, nullptr, "", unknown + kUsage, 2, {}},
+      {"--diff with an unknown option", {"--diff", "-x", "ways.txt"}, nullptr, "", unknown + kUsage, 2, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
