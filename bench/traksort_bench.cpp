@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script.h"
 #include "snippet.h"
 #include "snippetgen.h"
 #include "waypoints.h"
@@ -128,6 +129,15 @@ void BM_WriteOneThread(benchmark::State& state) {
   std::fclose(out);
 }
 
+// Finding the blocks of a whole script, on this thread and with the read's
+// split (real time: its workers do the work).
+void BM_FindBlocks(benchmark::State& state) {
+  const std::string script = makesnippet(state.range(0), kKinds[state.range(1)]);
+  const ReadSplit split = state.range(2) != 0 ? readsplit() : ReadSplit{};
+  for (auto _ : state) benchmark::DoNotOptimize(findblocks(script, split).size());
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void sizes(benchmark::internal::Benchmark* b) {
   for (long n : {256L, 10000L, 100000L, 1000000L}) {
     for (long kind = 0; kind < 3; ++kind) b->Args({n, kind});
@@ -141,6 +151,12 @@ BENCHMARK(BM_Order)->Apply(sizes);
 BENCHMARK(BM_Sort)->Apply(sizes);
 BENCHMARK(BM_Write)->Apply(sizes)->UseRealTime();  // its threads do the work
 BENCHMARK(BM_WriteOneThread)->Apply(sizes);
+BENCHMARK(BM_FindBlocks)
+    ->Args({1000000, 0, 0})
+    ->Args({1000000, 0, 1})
+    ->ArgNames({"n", "kind", "shared"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+#include "byterun.h"
+
 namespace {
 
 constexpr char kCtrlZ = 26;
@@ -32,24 +34,8 @@ void failwrite(DosWriter& out) {
 }
 
 // The length of the run of bytes at the front of `p` (at most `len`) that
-// holds no line feed, carriage return or Ctrl-Z: eight bytes at a time,
-// with the usual test for a zero byte in a word.
-std::size_t plainrun(const char* p, std::size_t len) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-  std::size_t k = 0;
-  for (; k + 8 <= len; k += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p + k, 8);
-    std::uint64_t lf = w ^ (kOnes * '\n');
-    std::uint64_t cr = w ^ (kOnes * '\r');
-    std::uint64_t cz = w ^ (kOnes * static_cast<unsigned char>(kCtrlZ));
-    std::uint64_t hit = ((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr) | ((cz - kOnes) & ~cz);
-    if (hit & kHigh) break;
-  }
-  while (k < len && p[k] != '\n' && p[k] != '\r' && p[k] != kCtrlZ) ++k;
-  return k;
-}
+// holds no line feed, carriage return or Ctrl-Z.
+std::size_t plainrun(const char* p, std::size_t len) { return runwithout(p, len, '\n', '\r', kCtrlZ); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byterun.h"
 #include "pipeline.h"
 #include "waypoints.h"
 
@@ -15,18 +16,6 @@ bool isnamechar(char c) {
 }
 
 enum class LineKind { blank, comment, statement, code };
-
-// The bytes that matter in code once a line is known to hold some: those
-// that open a literal or a comment.
-struct CodeBytes {
-  bool special[256] = {};
-  constexpr CodeBytes() {
-    special[static_cast<unsigned char>('"')] = true;
-    special[static_cast<unsigned char>('\'')] = true;
-    special[static_cast<unsigned char>('/')] = true;
-  }
-};
-constexpr CodeBytes kCodeBytes;
 
 // Where the text after `at` ends a literal opened by `quote` at at-1: behind
 // its closing quote, or the line's end. Double quotes take escapes.
@@ -72,16 +61,18 @@ LineKind classify(std::string_view line, bool& incomment, std::size_t& marker) {
       incomment = true;
       i += 2;
     } else {
+      std::size_t next = i + 1;
       if (!anything && !startedin) {
         const std::size_t n = std::strlen(kMarker);
         statement = line.compare(i, n, kMarker) == 0 && (i + n == line.size() || !isnamechar(line[i + n]));
         marker = i;
+        if (statement) next = i + n;
       }
       anything = true;
       code = true;
-      i = c == '"' || c == '\'' ? skipliteral(line, i + 1, c) : i + 1;
+      i = c == '"' || c == '\'' ? skipliteral(line, i + 1, c) : next;
       // Up to the next byte that may open a literal or a comment.
-      while (i < line.size() && !kCodeBytes.special[static_cast<unsigned char>(line[i])]) ++i;
+      i += runwithout(line.data() + i, line.size() - i, '"', '\'', '/');
     }
   }
   if (!anything) return LineKind::blank;
