@@ -99,7 +99,13 @@ std::string unifieddiff(std::string_view before, std::string_view after, std::st
   ops.insert(ops.end(), tail, Op::same);
 
   std::string out;
-  out.append("--- ").append(oldname).append("\n+++ ").append(newname).append("\n");
+  // A name with a blank in it ends with a tab, as after it diff writes the
+  // time: patch takes a name up to a blank where no tab follows it.
+  const auto name = [&](const char* lead, std::string_view n) {
+    out.append(lead).append(n).append(n.find(' ') != std::string_view::npos ? "\t\n" : "\n");
+  };
+  name("--- ", oldname);
+  name("+++ ", newname);
   // Where each op stands in the two texts.
   std::vector<std::size_t> at(ops.size() + 1), bt(ops.size() + 1);
   for (std::size_t k = 0; k < ops.size(); ++k) {

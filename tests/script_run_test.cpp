@@ -237,42 +237,46 @@ TEST(Script, DiffIsWhatInPlaceWouldDo) {
   for (const Variant& v : kVariants) {
     SCOPED_TRACE(v.name);
     TempDir dir;
-    fs::create_directory(dir / "maps");
-    writefile(dir / "maps/a.qc", v.ends(readfile(data("maps.qc"))));
-    writefile(dir / "maps/b.qc", v.ends(readfile(data("maps.expected"))));
+    // A folder whose name holds a blank, in one of the two.
+    const std::string maps = std::string(v.name) == "LF" ? "maps" : "my maps";
+    const std::string eol = maps == "maps" ? "\n" : "\t\n";
+    fs::create_directory(dir / maps);
+    writefile(dir / maps / "a.qc", v.ends(readfile(data("maps.qc"))));
+    writefile(dir / maps / "b.qc", v.ends(readfile(data("maps.expected"))));
     RunSetup setup;
     setup.outputonstdout = true;
-    Outcome o = runtool(dir.path, {"--diff", "maps/a.qc", "maps/b.qc"}, setup);
+    Outcome o = runtool(dir.path, {"--diff", maps + "/a.qc", maps + "/b.qc"}, setup);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(nonotes(o.errors), "");
-    EXPECT_EQ(o.console.compare(0, 30, "--- maps/a.qc\n+++ maps/a.qc\n@@"), 0) << o.console.substr(0, 40);
-    EXPECT_EQ(o.console.find("maps/b.qc"), std::string::npos);
+    const std::string header = "--- " + maps + "/a.qc" + eol + "+++ " + maps + "/a.qc" + eol + "@@";
+    EXPECT_EQ(o.console.compare(0, header.size(), header), 0) << o.console.substr(0, 40);
+    EXPECT_EQ(o.console.find("b.qc"), std::string::npos);
     writefile(dir / "a.diff", o.console);
     // Nothing was written.
-    EXPECT_TRUE(samebytes(v.ends(readfile(data("maps.qc"))), readfile(dir / "maps/a.qc")));
-    EXPECT_EQ(listing(dir / "maps"), (std::vector<std::string>{"a.qc", "b.qc"}));
+    EXPECT_TRUE(samebytes(v.ends(readfile(data("maps.qc"))), readfile(dir / maps / "a.qc")));
+    EXPECT_EQ(listing(dir / maps), (std::vector<std::string>{"a.qc", "b.qc"}));
 
     // patch and git apply take it, and give what -i gives.
     const std::string want = v.ends(readfile(data("maps.expected")));
     bool applied = false;
     if (shell(dir.path, "command -v patch") == 0) {
       EXPECT_EQ(shell(dir.path, "patch -p0 < a.diff"), 0);
-      EXPECT_TRUE(samebytes(want, readfile(dir / "maps/a.qc")));
-      writefile(dir / "maps/a.qc", v.ends(readfile(data("maps.qc"))));
+      EXPECT_TRUE(samebytes(want, readfile(dir / maps / "a.qc")));
+      writefile(dir / maps / "a.qc", v.ends(readfile(data("maps.qc"))));
       applied = true;
     }
     if (shell(dir.path, "command -v git") == 0) {
       EXPECT_EQ(shell(dir.path, "git apply -p0 a.diff"), 0);
-      EXPECT_TRUE(samebytes(want, readfile(dir / "maps/a.qc")));
+      EXPECT_TRUE(samebytes(want, readfile(dir / maps / "a.qc")));
       applied = true;
     }
     if (!applied) std::fprintf(stderr, "neither patch nor git is installed: the diff was not applied\n");
 
     // Nothing left to change: no diff, status 0; trouble: 2.
-    o = runtool(dir.path, {"--diff", "maps/b.qc"}, setup);
+    o = runtool(dir.path, {"--diff", maps + "/b.qc"}, setup);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.console, "");
-    o = runtool(dir.path, {"--diff", "maps/b.qc", "missing.qc"}, setup);
+    o = runtool(dir.path, {"--diff", maps + "/b.qc", "missing.qc"}, setup);
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.console, "");
     EXPECT_EQ(nonotes(o.errors), missing("missing.qc"));
