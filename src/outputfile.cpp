@@ -353,8 +353,22 @@ bool abandonoutput(OutputFile& out) {
   return true;
 }
 
+bool isfileitself(const std::string& file, const std::string& copy) {
+  std::error_code ec;
+  if (fs::is_symlink(fs::symlink_status(copy, ec))) return false;
+  return fs::equivalent(file, copy, ec) && !ec;
+}
+
 bool keepcopy(const std::string& file, const std::string& copy) {
   std::error_code ec;
+  if (isfileitself(file, copy)) {
+    errno = EEXIST;
+    return false;
+  }
+  if (fs::is_directory(fs::symlink_status(copy, ec))) {
+    errno = EISDIR;
+    return false;
+  }
   // A link cannot be made over a name that exists.
   fs::remove(copy, ec);
   fs::create_hard_link(file, copy, ec);

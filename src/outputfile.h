@@ -57,9 +57,15 @@ bool commitoutput(OutputFile& out);
 /// `out.target` then names it.
 bool abandonoutput(OutputFile& out);
 
+/// True when the name `copy` leads to the file `file` itself, not through a
+/// link: the same name, or another hard link to it. A copy kept there would
+/// take the file's own place.
+bool isfileitself(const std::string& file, const std::string& copy);
+
 /// Keeps the file `file` as it is now under the name `copy` as well: a hard
-/// link where the system makes one, else a copy. Returns false when neither
-/// can be made.
+/// link where the system makes one, else a copy; what the name held before
+/// goes. Returns false, with errno, when neither can be made, when the name
+/// is the file itself (EEXIST) or a folder (EISDIR).
 bool keepcopy(const std::string& file, const std::string& copy);
 
 /// Makes SIGINT, SIGTERM and SIGHUP remove the temporary file before they

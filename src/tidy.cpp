@@ -326,6 +326,10 @@ class Replacement final : public DosSink {
     if (!failed_ && out_ && !files_.commitoutput()) fail(name_, files_.error() != 0 ? files_.error() : EIO);
     if (!failed_) return true;
     if (opened_) discard(con, files_);
+    if (itself_) {
+      complain(con, "Unable to open output file %s: it is the input file.\n\n", failedname_.c_str());
+      return false;
+    }
     complain(con, "Unable to %s output file %s.\n\n", opened_ ? "write" : "open", failedname_.c_str());
     tellreason(con, failedname_, error_);
     return false;
@@ -337,6 +341,11 @@ class Replacement final : public DosSink {
     if (!files_.openreplacement(name_)) return fail(name_, files_.error());
     opened_ = true;
     const std::string copy = name_ + opt_.suffix;
+    if (!opt_.suffix.empty() && files_.isreplaced(copy)) {
+      // NAME a link to NAME+SUFFIX: the copy would take the file's place.
+      itself_ = true;
+      return fail(copy, 0);
+    }
     if (!opt_.suffix.empty() && !files_.keepcopy(copy)) return fail(copy, files_.error());
     out_.emplace(files_.writer());
     return put(before_.data(), agreed_);
@@ -363,6 +372,7 @@ class Replacement final : public DosSink {
   std::optional<DosWriter> out_;  // the replacement, once something differs
   bool opened_ = false;           // the replacement was opened
   bool failed_ = false;
+  bool itself_ = false;     // the copy to keep is the file itself
   std::string failedname_;  // the file a failure was about
   int error_ = 0;
 };

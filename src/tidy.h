@@ -78,6 +78,9 @@ class Files {
   /// Keeps the file the open replacement replaces, as it is now, under the
   /// name `copy` as well; false when that cannot be made.
   virtual bool keepcopy(const std::string& copy) = 0;
+  /// True when the name `copy` leads to the very file that the open
+  /// replacement replaces, not through a link.
+  virtual bool isreplaced(const std::string& /*copy*/) { return false; }
 };
 
 /// Runs the command line `argv` (the invocation name first) from the banner

@@ -115,6 +115,7 @@ class RealFiles : public Files {
     error_ = errno != 0 ? errno : EIO;
     return false;
   }
+  bool isreplaced(const std::string& copy) override { return isfileitself(of_.target, copy); }
   int error() const override { return error_; }
   bool isstandardoutput(const std::string& name) override { return ::isstandardoutput(name); }
 

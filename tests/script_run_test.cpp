@@ -123,6 +123,29 @@ TEST(Script, InPlaceWithASuffixKeepsTheEarlierFile) {
     EXPECT_TRUE(samebytes(script, readfile(dir / "maps.qc.bak")));
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"maps.qc", "maps.qc.bak"}));
   }
+  // Where the copy cannot be kept, the file stays as it was: NAME a link to
+  // NAME+SUFFIX (the copy would be the file itself), or a folder of the
+  // copy's name.
+  {
+    TempDir dir;
+    const std::string script = readfile(data("maps.qc"));
+    writefile(dir / "maps.qc", script);
+    fs::create_directory(dir / "maps.qc.bak");
+    Outcome o = runtool(dir.path, {"-i.bak", "maps.qc"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(nonotes(o.errors),
+              anyreason("Unable to write output file maps.qc.bak.\n\ntraksort: maps.qc.bak: Is a directory\n"));
+    EXPECT_TRUE(samebytes(script, readfile(dir / "maps.qc")));
+    EXPECT_TRUE(fs::is_empty(dir / "maps.qc.bak"));
+    if (!windowsrun()) {
+      fs::create_symlink("maps.qc", dir / "maps");
+      o = runtool(dir.path, {"-i.qc", "maps"});
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(nonotes(o.errors), "Unable to open output file maps.qc: it is the input file.\n\n");
+      EXPECT_TRUE(samebytes(script, readfile(dir / "maps.qc")));
+      EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"maps", "maps.qc", "maps.qc.bak"}));
+    }
+  }
   // A word after -i is an input, not a suffix.
   TempDir dir;
   writefile(dir / "maps.qc", readfile(data("maps.qc")));
