@@ -117,6 +117,22 @@ struct Careful {
   std::size_t end = 0;               // just past the ")" and the ";", if any
 };
 
+// Where the quoted text opened at `open` closes: a double quote opens a
+// string in which a backslash escapes the next byte, a single quote quoted
+// text up to the next one, as scancomments reads them. npos when it does
+// not close on the line.
+std::size_t closingquote(std::string_view s, std::size_t open) {
+  const char quote = s[open];
+  for (std::size_t i = open + 1; i < s.size(); ++i) {
+    if (s[i] == '\\' && quote == '"') {
+      ++i;
+    } else if (s[i] == quote) {
+      return i;
+    }
+  }
+  return std::string_view::npos;
+}
+
 bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
   std::size_t p = marker + kMarkerText.size();
   const std::size_t n = s.size();
@@ -137,7 +153,7 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
     }
     char ch = s[p];
     if (ch == '\'' || ch == '"') {
-      std::size_t close = s.find(ch, p + 1);
+      const std::size_t close = closingquote(s, p);
       if (close == std::string_view::npos) {
         c.fault = ch == '"' ? "double quote in the statement" : "no closing quote";
         return false;

@@ -52,6 +52,11 @@ const Row kRows[] = {
      "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, (CAMP|DUCK));\n",
      "note: fixed: last argument '(CAMP|DUCK)' is read as '(CAMP|DUCK'; written as "
      "SpawnWaypointNum('1.0 2.0 3.0', 1, 4, (CAMP|DUCK));"},
+    {"a string with escaped quotes and a comment opener in it",
+     "\t\tSpawnWaypointNum('1 2 3', 2, 2, \"say \\\"/*\\\"\");",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 2, 2, \"say \\\"/*\\\"\");\n",
+     "note: fixed: last argument '\"say \\\"/*\\\"\"' is read as '\"say'; written as "
+     "SpawnWaypointNum('1.0 2.0 3.0', 2, 2, \"say \\\"/*\\\"\");"},
     {"a long statement", "\t\tSpawnWaypointNum('-1024.125 768.125 -88.125', 1, 4, CAMP_AND_DUCK_AND_JUMP_HERE);",
      "\t\tSpawnWaypointNum('-1024.1 768.1 -88.1', 1, 4, CAMP_AND_DUCK_AND_JUMP_HERE);\n",
      "note: fixed: line longer than 79 characters; it is read in pieces of 79; written as "

@@ -85,6 +85,9 @@ TEST(Warnings, IrregularStatements) {
        "statement in a comment is written as a live statement; written as SpawnWaypointNum('0.0 0.0 0.0', 9, 9, 0);"},
       {"\t/* SpawnWaypointNum('1 2 3', 1, 2, 0); */",
        "statement in a comment is written as a live statement; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      // An escaped quote does not end a string: what it holds is no comment.
+      {"\tSpawnWaypointNum('1 2 3', 1, 2, \"a \\\" /*\");",
+       "last argument '\"a \\\" /*\"' is read as '\"a'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, \"a);"},
       {"\tSpawnWaypointNum('1 2 3', 1, 2, a/*b*/);",
        "comment inside the statement; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, a/*b*/);"},
       {"\tSpawnWaypointNum('1 2 3', 1, 2, 0); SpawnWaypointNum('4 5 6', 1, 3, 0);",
