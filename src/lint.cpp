@@ -756,7 +756,8 @@ FixedLine fixstatements(std::string_view text, std::size_t marker) {
     const std::string_view rest = trim(text.substr(c.end));
     if (rest.empty()) return f;
     if (rest.substr(0, kMarkerText.size()) == kMarkerText) {
-      marker = text.size() - rest.size();
+      marker = c.end;
+      while (isspacechar(text[marker])) ++marker;
       continue;
     }
     if (!istrailingcomment(rest)) {
@@ -1119,6 +1120,39 @@ bool lintjoin(Lint& lint, Lint& part) {
   return true;
 }
 
+namespace {
+
+// Where the /* that a line leaves open begins: the last opener outside
+// quotes and comments.
+std::size_t lastopener(std::string_view s) {
+  std::size_t at = s.size();
+  bool block = false;
+  char quote = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    const bool pair = i + 1 < s.size();
+    if (block) {
+      if (c == '*' && pair && s[i + 1] == '/') block = false, ++i;
+    } else if (quote != 0) {
+      if (c == '\\' && quote == '"' && pair) {
+        ++i;
+      } else if (c == quote) {
+        quote = 0;
+      }
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '/' && pair && s[i + 1] == '/') {
+      break;
+    } else if (c == '/' && pair && s[i + 1] == '*') {
+      at = i;
+      block = true, ++i;
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
 void lintfixend(Lint& lint) {
   if (lint.fix == nullptr || !lint.at.blockcomment) return;
   // The lines waiting after the last statement begin outside a comment:
@@ -1141,12 +1175,38 @@ void lintfixend(Lint& lint) {
     at = end;
   }
   if (!block) return;
-  pending.resize(opened);
-  // The notes of the lines dropped go; the warning stands in line order.
   std::vector<Warning>& kept = lint.found.warnings;
   const std::uint64_t line = lint.at.line - linesfrom;
+  // A line that holds statements before the comment's opener was kept as
+  // written for the comment: the statements are written as the run without
+  // --fix writes them, with the lines that waited for them, and only the
+  // comment goes. Other text before the opener stays as written.
+  const std::string_view opener = std::string_view(pending).substr(opened, pending.find('\n', opened) - opened);
+  const std::string head(opener.substr(0, lastopener(opener)));
+  const std::size_t live = head.find(kMarkerText);
+  FixedLine f;
+  if (live != std::string_view::npos && !scancomments(head, false, live).commented) f = fixstatements(head, live);
+  pending.resize(opened);
+  // The notes of the lines dropped go; the warning stands in line order.
   kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Warning& w) { return w.note && w.line >= line; }),
              kept.end());
+  if (live != std::string_view::npos && f.fault.empty() && !f.statements.empty() && f.comment.empty()) {
+    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Warning& w) { return w.line == line; }), kept.end());
+    const std::uint64_t now = lint.at.line;
+    lint.at.line = line;
+    if (f.statements.size() > 1) {
+      keep(
+          lint,
+          [&] { return "second statement on the line written as a statement of its own; written as " + fixedtext(f); },
+          true);
+    }
+    for (WP& wp : f.statements) fixrecord(lint, std::move(wp), std::string_view());
+    lint.at.line = now;
+  } else if (!isblank(head)) {
+    std::size_t n = head.size();
+    while (n > 0 && isspacechar(head[n - 1])) --n;
+    pending.append(head, 0, n).push_back('\n');
+  }
   Warning w;
   w.line = line;
   w.text = "comment opened here is never closed: it and the lines after it are dropped";

@@ -73,6 +73,17 @@ const Row kRows[] = {
      "\t\tSpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);\n\t\tSpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0);\n",
      "note: fixed: second statement on the line written as a statement of its own; written as "
      "SpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0); and SpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);"},
+    {"two statements and blanks after them",
+     "\tSpawnWaypointNum('5 5 5', 1, 7, 0);\tSpawnWaypointNum('6 6 6', 1, 1, 0);  ",
+     "\t\tSpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);\n\t\tSpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0);\n",
+     "note: fixed: second statement on the line written as a statement of its own; written as "
+     "SpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0); and SpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);"},
+    {"two statements and a block comment left open after them",
+     "\tSpawnWaypointNum('5 5 5', 1, 7, 0);\tSpawnWaypointNum('6 6 6', 1, 1, 0); /* more",
+     "\t\tSpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);\n\t\tSpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0);\n",
+     "note: fixed: second statement on the line written as a statement of its own; written as "
+     "SpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0); and SpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);\n"
+     "w.qc:2: warning: comment opened here is never closed: it and the lines after it are dropped"},
     // Before the first live statement, a comment that names the marker is
     // part of the preamble, and no statement.
     {"a statement in a comment", "//\t\tSpawnWaypointNum('9 9 9', 1, 0, 0);",
@@ -100,9 +111,14 @@ const Row kRows[] = {
      "warning: text after the statement: 'foo();'; kept as written"},
     {"code before it", "\tif (a) SpawnWaypointNum('1 2 3', 1, 2, 0);", "\tif (a) SpawnWaypointNum('1 2 3', 1, 2, 0);\n",
      "warning: text before the statement; kept as written"},
-    // A comment left open would hold the trailer too: the line is dropped.
-    {"a block comment left open after it", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* more", "",
-     "warning: text after the statement: '/* more'; kept as written\n"
+    // A comment left open would hold the trailer too: it is dropped, and
+    // what stands before it is written as it would be without it.
+    {"a block comment left open after it", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* more",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
+     "warning: comment opened here is never closed: it and the lines after it are dropped"},
+    {"a block comment left open after a line not read whole", "\t\tSpawnWaypointNum('1 2', 1, 2, 0); /* more",
+     "\t\tSpawnWaypointNum('1 2', 1, 2, 0);\n",
+     "warning: vector of 2 numbers, not 3; kept as written\n"
      "w.qc:2: warning: comment opened here is never closed: it and the lines after it are dropped"},
 };
 
