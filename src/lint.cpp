@@ -810,7 +810,10 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
   const bool comment = !scan.code && !isblank(v.text);
   if (live == std::string_view::npos) {
     if (!lint.at.afterfirst) {
-      lint.at.lastempty = v.length == 0 || (lint.at.lastempty && comment);
+      // The empty line that ends the preamble stays its last when comment
+      // lines follow it, or code on lines that open or close a comment,
+      // which --fix writes after it as it writes comment lines.
+      lint.at.lastempty = v.length == 0 || (lint.at.lastempty && (comment || lint.at.blockcomment || scan.block));
       return;
     }
     if (comment) {

@@ -177,6 +177,14 @@ TEST(Fix, TidiesAWholeSnippetAndChangesNothingOnItsOwnOutput) {
     const TidyResult twice = fixed(once.output, increment);
     EXPECT_EQ(escaped(twice.output), escaped(once.output));
   }
+  // Code kept as written on lines that open and close a comment, travelling
+  // to the front of the first team: below the empty line, as comment lines.
+  const std::string kept = "SpawnWaypointNum('1 2 3', 3, 1, 0);\nx /*\n*/\nSpawnWaypointNum('4 5 6', 1, 2, 0);\n";
+  for (const char* increment : {"", "3"}) {
+    SCOPED_TRACE(std::string("code kept, increment ") + increment);
+    const TidyResult once = fixed(kept, increment);
+    EXPECT_EQ(escaped(fixed(once.output, increment).output), escaped(once.output));
+  }
 }
 
 // A block of a whole script: ordered where it stands, in its own indent and
