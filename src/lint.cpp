@@ -1183,18 +1183,28 @@ void lintfixend(Lint& lint) {
   // A line that holds statements before the comment's opener was kept as
   // written for the comment: the statements are written as the run without
   // --fix writes them, with the lines that waited for them, and only the
-  // comment goes. Other text before the opener stays as written.
+  // comment goes. A statement before it that is not read whole stays as
+  // written; code that is no statement goes with the comment.
   const std::string_view opener = std::string_view(pending).substr(opened, pending.find('\n', opened) - opened);
   const std::string head(opener.substr(0, lastopener(opener)));
-  const std::size_t live = head.find(kMarkerText);
+  std::size_t live = head.find(kMarkerText);
+  if (live != std::string_view::npos) {
+    const Scan at = scancomments(head, false, live);
+    if (at.commented || at.quoted) live = std::string_view::npos;
+  }
   FixedLine f;
-  if (live != std::string_view::npos && !scancomments(head, false, live).commented) f = fixstatements(head, live);
+  if (live != std::string_view::npos) f = fixstatements(head, live);
   pending.resize(opened);
   // The notes of the lines dropped go; the warning stands in line order.
   kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Warning& w) { return w.note && w.line >= line; }),
              kept.end());
-  if (live != std::string_view::npos && f.fault.empty() && !f.statements.empty() && f.comment.empty()) {
+  const bool whole = live != std::string_view::npos && f.fault.empty() && !f.statements.empty() && f.comment.empty();
+  if (live == std::string_view::npos || whole) {
+    // What the line said of itself no longer holds: it is written otherwise
+    // or dropped.
     kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Warning& w) { return w.line == line; }), kept.end());
+  }
+  if (whole) {
     const std::uint64_t now = lint.at.line;
     lint.at.line = line;
     if (f.statements.size() > 1) {
@@ -1205,7 +1215,7 @@ void lintfixend(Lint& lint) {
     }
     for (WP& wp : f.statements) fixrecord(lint, std::move(wp), std::string_view());
     lint.at.line = now;
-  } else if (!isblank(head)) {
+  } else if (live != std::string_view::npos) {
     std::size_t n = head.size();
     while (n > 0 && isspacechar(head[n - 1])) --n;
     pending.append(head, 0, n).push_back('\n');

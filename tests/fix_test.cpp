@@ -116,6 +116,9 @@ const Row kRows[] = {
     {"a block comment left open after it", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* more",
      "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
      "warning: comment opened here is never closed: it and the lines after it are dropped"},
+    {"a block comment left open after code", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tx = 1; /* more",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
+     ":3: warning: comment opened here is never closed: it and the lines after it are dropped"},
     {"a block comment left open after a line not read whole", "\t\tSpawnWaypointNum('1 2', 1, 2, 0); /* more",
      "\t\tSpawnWaypointNum('1 2', 1, 2, 0);\n",
      "warning: vector of 2 numbers, not 3; kept as written\n"
