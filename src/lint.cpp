@@ -479,8 +479,11 @@ std::string singlefault(const LineView& v, std::size_t marker) {
   }
   const std::string_view rest = v.text.substr(c.end);
   if (isblank(rest) && !v.overflow) return "";
-  if (rest.find(kMarkerText) != std::string_view::npos) return "second statement on the line is dropped";
-  return "text after the statement is dropped: '" + quoted(droppedtext(v, rest)) + "'";
+  // A second statement, not a comment that names the marker.
+  const std::string dropped = "'" + quoted(droppedtext(v, rest)) + "'";
+  if (trim(rest).substr(0, kMarkerText.size()) == kMarkerText)
+    return "second statement on the line is dropped: " + dropped;
+  return "text after the statement is dropped: " + dropped;
 }
 
 // Classes of bytes for the common case below.

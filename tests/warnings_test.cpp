@@ -91,7 +91,11 @@ TEST(Warnings, IrregularStatements) {
       {"\tSpawnWaypointNum('1 2 3', 1, 2, a/*b*/);",
        "comment inside the statement; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, a/*b*/);"},
       {"\tSpawnWaypointNum('1 2 3', 1, 2, 0); SpawnWaypointNum('4 5 6', 1, 3, 0);",
-       "second statement on the line is dropped; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+       "second statement on the line is dropped: 'SpawnWaypointNum('4 5 6', 1, 3, 0);'; "
+       "written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
+      {"\tSpawnWaypointNum('1 2 3', 1, 2, 0); // was SpawnWaypointNum('1 2 3', 1, 9, 0);",
+       "text after the statement is dropped: '// was SpawnWaypointNum('1 2 3', 1, 9, 0);'; "
+       "written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
       {"\tSpawnWaypointNum('1 2 3', 1, 2, 0); // the ledge",
        "text after the statement is dropped: '// the ledge'; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);"},
       {"\tif (x) SpawnWaypointNum('1 2 3', 1, 2, 0);",
