@@ -889,6 +889,8 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
 
 constexpr char kPreambleComment[] =
     "comment opened here is still open at the first statement: every statement is written inside it";
+constexpr char kPreambleLineComment[] =
+    "comment before the statement is copied with the preamble: the first statement written is inside it";
 
 // The warnings of a statement line that the run writes as the statement
 // reader read it.
@@ -928,15 +930,29 @@ void readline(Lint& lint, const LineView& v, std::size_t marker) {
   }
   const Scan scan = scancomments(v.text, lint.at.blockcomment, marker);
   if (v.statements > 0) {
-    if (!lint.at.afterfirst && lint.at.blockcomment) {
-      // The output's copy of the preamble ends inside this comment, and
-      // its closing is dropped with the lines after the first statement.
-      lint.at.preamblecomment = true;
+    // The pieces of the first statement line before the one that holds the
+    // statement are copied with the preamble, without a line end: the
+    // statements written next follow them on that line.
+    std::size_t lead = 0;
+    while (lead < v.text.size() && v.text.substr(lead, kPieceMax).find(kMarkerText) == std::string_view::npos) {
+      lead += kPieceMax;
+    }
+    const std::string_view copied = v.text.substr(0, lead < v.text.size() ? lead : 0);
+    const Scan before = scancomments(copied, lint.at.blockcomment, copied.size());
+    const auto tell = [&](std::uint64_t line, const char* text) {
       if (lint.found.warnings.size() < kWarningsKept) {
-        lint.found.warnings.push_back(Warning{lint.at.openedat, kPreambleComment});
+        lint.found.warnings.push_back(Warning{line, text});
       } else {
         ++lint.found.more;
       }
+    };
+    if (!lint.at.afterfirst && (lint.at.blockcomment || before.block)) {
+      // The output's copy of the preamble ends inside this comment, and
+      // its closing is dropped with the lines after the first statement.
+      lint.at.preamblecomment = true;
+      tell(lint.at.blockcomment ? lint.at.openedat : lint.at.line, kPreambleComment);
+    } else if (!lint.at.afterfirst && before.commented) {
+      tell(lint.at.line, kPreambleLineComment);
     }
     statementline(lint, v, marker, scan);
     lint.at.afterfirst = true;

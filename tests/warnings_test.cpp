@@ -229,6 +229,22 @@ TEST(Warnings, WhatNoLineShows) {
       {"Ctrl-Z padding and white space after the end mark", s + "\x1a\x1a\x1a\r\n \t", ""},
       {"a comment of the preamble still open", "/* old:\n" + s + "*/\n" + s2,
        warning(1, open) + warning(3, "line dropped: */")},
+      // A first statement line read in pieces: the pieces before the
+      // statement are copied with the preamble, and what follows them on
+      // that line is in a comment they open.
+      {"a comment opened in the pieces copied before the first statement",
+       "\t/* the form, one a waypoint, as the editor writes them:" + std::string(23, ' ') + " */ " + s.substr(2) + s2,
+       warning(1, open) + warning(1,
+                                  "line longer than 79 characters; it is read in pieces of 79; written as "
+                                  "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);")},
+      {"a line comment in the pieces copied before the first statement",
+       "\t// the form, one a waypoint, as the editor writes them:" + std::string(24, ' ') + s.substr(2) + s2,
+       warning(1,
+               "comment before the statement is copied with the preamble: the first statement written is "
+               "inside it") +
+           warning(1,
+                   "statement in a comment is written as a live statement; written as "
+                   "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);")},
       {"a string with an escaped quote opens no comment", "bprint(\"say \\\"/*\\\"\\n\");\n" + s + s2, ""},
       {"a comment after a string is one", "bprint(\"\\\"\"); /* old waypoints:\n" + s + "*/\n",
        warning(1, open) + warning(3, "line dropped: */")},
