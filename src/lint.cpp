@@ -819,6 +819,11 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
       lint.at.lastempty = v.length == 0 || (lint.at.lastempty && (comment || lint.at.blockcomment || scan.block));
       return;
     }
+    if (lint.at.blockcomment && isblank(v.text) && !v.overflow) {
+      // A blank line inside a comment is the comment's.
+      fix.pending.append(v.text).push_back('\n');
+      return;
+    }
     if (comment) {
       fix.pending.append(v.text).push_back('\n');
       const bool statement = v.text.find(kMarkerText) != std::string_view::npos;
@@ -1138,6 +1143,7 @@ bool lintjoin(Lint& lint, Lint& part) {
   if (lint.fix != nullptr) addfixed(*lint.fix, *part.fix);
   lint.at = part.at;
   lint.at.line += before;
+  if (lint.at.openedat != 0) lint.at.openedat += before;
   lint.building = std::move(part.building);
   return true;
 }
@@ -1183,22 +1189,17 @@ void lintfixend(Lint& lint) {
   std::string& pending = lint.fix->pending;
   bool block = false;
   std::size_t opened = 0;
-  std::uint64_t linesfrom = 0;  // lines from the opener to the end
   for (std::size_t at = 0; at < pending.size();) {
     const std::size_t eol = pending.find('\n', at);
     const std::size_t end = eol == std::string::npos ? pending.size() : eol + 1;
     const bool was = block;
     block = scancomments(std::string_view(pending).substr(at, end - at), block, std::string_view::npos).block;
-    if (block && !was) {
-      opened = at;
-      linesfrom = 0;
-    }
-    ++linesfrom;
+    if (block && !was) opened = at;
     at = end;
   }
   if (!block) return;
   std::vector<Warning>& kept = lint.found.warnings;
-  const std::uint64_t line = lint.at.line - linesfrom;
+  const std::uint64_t line = lint.at.openedat;
   // A line that holds statements before the comment's opener was kept as
   // written for the comment: the statements are written as the run without
   // --fix writes them, with the lines that waited for them, and only the
@@ -1217,7 +1218,7 @@ void lintfixend(Lint& lint) {
   // The notes of the lines dropped go; the warning stands in line order.
   kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Warning& w) { return w.note && w.line >= line; }),
              kept.end());
-  const bool whole = live != std::string_view::npos && f.fault.empty() && !f.statements.empty() && f.comment.empty();
+  const bool whole = live != std::string_view::npos && f.fault.empty() && !f.statements.empty();
   if (live == std::string_view::npos || whole) {
     // What the line said of itself no longer holds: it is written otherwise
     // or dropped.
@@ -1226,13 +1227,24 @@ void lintfixend(Lint& lint) {
   if (whole) {
     const std::uint64_t now = lint.at.line;
     lint.at.line = line;
-    if (f.statements.size() > 1) {
-      keep(
+    if (f.statements.size() > 1 || !f.comment.empty()) {
+      const char* was = f.statements.size() > 1 ? "second statement on the line written as a statement of its own"
+                                                : "comment after the statement kept";
+      const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
+      std::string shown;
+      Warning* w = keep(
           lint,
-          [&] { return "second statement on the line written as a statement of its own; written as " + fixedtext(f); },
+          [&] {
+            shown = fixedtext(f);
+            return std::string(was) + "; written as " + shown + comment;
+          },
           true);
+      showsrecords(w, static_cast<std::uint32_t>(lint.fix->records->size()),
+                   static_cast<std::uint32_t>(f.statements.size()), shown.size(), comment.size());
     }
-    for (WP& wp : f.statements) fixrecord(lint, std::move(wp), std::string_view());
+    for (std::size_t i = 0; i < f.statements.size(); ++i) {
+      fixrecord(lint, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
+    }
     lint.at.line = now;
   } else if (live != std::string_view::npos) {
     std::size_t n = head.size();
@@ -1242,6 +1254,8 @@ void lintfixend(Lint& lint) {
   Warning w;
   w.line = line;
   w.text = "comment opened here is never closed: it and the lines after it are dropped";
+  // A note given here for the opener's line stands before the lines after it.
+  std::stable_sort(kept.begin(), kept.end(), [](const Warning& a, const Warning& b) { return a.line < b.line; });
   const auto at =
       std::upper_bound(kept.begin(), kept.end(), line, [](std::uint64_t l, const Warning& k) { return l < k.line; });
   if (kept.size() < kWarningsKept || at != kept.end()) kept.insert(at, std::move(w));

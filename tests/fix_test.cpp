@@ -119,6 +119,17 @@ const Row kRows[] = {
     {"a block comment left open after code", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tx = 1; /* more",
      "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
      ":3: warning: comment opened here is never closed: it and the lines after it are dropped"},
+    {"a comment closed and one left open after it", "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* a */ /* more",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0); /* a */\n",
+     "note: fixed: comment after the statement kept; written as SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0); /* a */\n"
+     "w.qc:2: warning: comment opened here is never closed: it and the lines after it are dropped"},
+    {"a comment left open with an empty line in it: the warning on its first line",
+     "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n/* old\n\nmore", "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
+     ":3: warning: comment opened here is never closed: it and the lines after it are dropped"},
+    {"an empty line inside a comment is the comment's",
+     "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n/* a\n\nb */\n\t\tSpawnWaypointNum('4 5 6', 1, 3, 0);",
+     "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n/* a\n\nb */\n\t\tSpawnWaypointNum('4.0 5.0 6.0', 1, 3, 0);\n",
+     ":3: note: fixed: comment line kept\nw.qc:5: note: fixed: comment line kept"},
     {"a block comment left open after a line not read whole", "\t\tSpawnWaypointNum('1 2', 1, 2, 0); /* more",
      "\t\tSpawnWaypointNum('1 2', 1, 2, 0);\n",
      "warning: vector of 2 numbers, not 3; kept as written\n"
