@@ -965,6 +965,16 @@ void readline(Lint& lint, const LineView& v, std::size_t marker) {
     std::string fault = droppedfault(v);
     if (!fault.empty()) keep(lint, [&] { return fault; });
     if (scan.code && !fault.empty()) lint.at.codedropped = true;
+  } else if (const std::size_t m = v.text.find(kMarkerText); m != std::string_view::npos) {
+    // A statement before the first whose marker no piece holds whole is
+    // copied with the preamble, not read: neither ordered nor renumbered.
+    const Scan at = scancomments(v.text, lint.at.blockcomment, m);
+    if (!at.commented && !at.quoted) {
+      keep(lint, [] {
+        return "statement split at column " + std::to_string(kPieceMax) +
+               " is copied with the preamble: it is not ordered or renumbered";
+      });
+    }
   }
   endline(lint, scan);
 }

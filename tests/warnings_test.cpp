@@ -245,6 +245,9 @@ TEST(Warnings, WhatNoLineShows) {
            warning(1,
                    "statement in a comment is written as a live statement; written as "
                    "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);")},
+      {"a statement before the first whose marker crosses column 79",
+       std::string(71, '.') + "SpawnWaypointNum('1 2 3', 3, 1, 0);\n" + s,
+       warning(1, "statement split at column 79 is copied with the preamble: it is not ordered or renumbered")},
       {"a string with an escaped quote opens no comment", "bprint(\"say \\\"/*\\\"\\n\");\n" + s + s2, ""},
       {"a comment after a string is one", "bprint(\"\\\"\"); /* old waypoints:\n" + s + "*/\n",
        warning(1, open) + warning(3, "line dropped: */")},
