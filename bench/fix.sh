@@ -2,8 +2,9 @@
 # Times --fix against the run without it on 1,000,000 random statements of
 # which every tenth is damaged in one of the ways --fix mends (tabs in the
 # vector, double quotes, a blank before the comma, a flag expression with
-# blanks, a comment after the statement). Prints the best of several runs
-# of each and their ratio.
+# blanks, a comment after the statement). hyperfine (Debian package
+# hyperfine) runs each 20 times after 2 warm-up runs, each after a sync, and
+# prints the means, their spread and the ratio.
 #
 #   bench/fix.sh [BUILD_DIR]     (default: build-release)
 #
@@ -13,6 +14,7 @@ build=${1:-build-release}
 tool="$build/traksort"
 gen="$build/bench/gensnippet"
 [ -x "$tool" ] && [ -x "$gen" ] || { echo "build $build first" >&2; exit 2; }
+command -v hyperfine >/dev/null || { echo "install hyperfine (Debian package hyperfine) first" >&2; exit 2; }
 tool=$(realpath "$tool")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,20 +30,7 @@ trap 'rm -rf "$work"' EXIT
   }
   { print }' > "$work/damaged.qc"
 
-best() {
-  local cmd=$1 best=""
-  for ((i = 0; i < 7; i++)); do
-    local t0 t1
-    t0=$(date +%s%N)
-    bash -c "$cmd" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    local t=$((t1 - t0))
-    if [ -z "$best" ] || [ "$t" -lt "$best" ]; then best=$t; fi
-  done
-  echo "$best"
-}
-
-plain=$(best "cd '$work' && '$tool' damaged.qc")
-fixed=$(best "cd '$work' && '$tool' --fix damaged.qc")
-awk -v p="$plain" -v f="$fixed" 'BEGIN {
-  printf "1M statements, a tenth damaged: %.1f ms without --fix, %.1f ms with it: %.2f x\n", p / 1e6, f / 1e6, f / p }'
+cd "$work"
+ln -s "$tool" traksort
+hyperfine --warmup 2 --runs 20 --shell=none --style basic --prepare sync --prepare sync \
+  "./traksort damaged.qc" "./traksort --fix damaged.qc" 2>&1 | grep -E 'Benchmark|Time|faster|±'

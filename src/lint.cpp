@@ -123,6 +123,7 @@ struct Careful {
 // not close on the line.
 std::size_t closingquote(std::string_view s, std::size_t open) {
   const char quote = s[open];
+  if (quote == '\'') return s.find(quote, open + 1);
   for (std::size_t i = open + 1; i < s.size(); ++i) {
     if (s[i] == '\\' && quote == '"') {
       ++i;
