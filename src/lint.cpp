@@ -46,6 +46,7 @@ struct Scan {
   bool commented = false;  // the position asked about lies in a comment
   bool quoted = false;     // the position asked about lies in quoted text
   bool code = false;       // text other than comments and white space
+  std::size_t opener = 0;  // where the last /* opened on the line begins
 };
 
 // Follows comments and quoted text over one line that starts inside a
@@ -77,6 +78,7 @@ Scan scancomments(std::string_view s, bool block, std::size_t at) {
       if (at != std::string_view::npos && at > i) r.commented = true;
       break;
     } else if (c == '/' && pair && s[i + 1] == '*') {
+      r.opener = i;
       block = true, ++i;
     } else if (!isspacechar(c)) {
       r.code = true;
@@ -1159,39 +1161,6 @@ bool lintjoin(Lint& lint, Lint& part) {
   return true;
 }
 
-namespace {
-
-// Where the /* that a line leaves open begins: the last opener outside
-// quotes and comments.
-std::size_t lastopener(std::string_view s) {
-  std::size_t at = s.size();
-  bool block = false;
-  char quote = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    const bool pair = i + 1 < s.size();
-    if (block) {
-      if (c == '*' && pair && s[i + 1] == '/') block = false, ++i;
-    } else if (quote != 0) {
-      if (c == '\\' && quote == '"' && pair) {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
-      }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '/' && pair && s[i + 1] == '/') {
-      break;
-    } else if (c == '/' && pair && s[i + 1] == '*') {
-      at = i;
-      block = true, ++i;
-    }
-  }
-  return at;
-}
-
-}  // namespace
-
 void lintfixend(Lint& lint) {
   if (lint.fix == nullptr || !lint.at.blockcomment) return;
   // The lines waiting after the last statement begin outside a comment:
@@ -1217,7 +1186,10 @@ void lintfixend(Lint& lint) {
   // comment goes. A statement before it that is not read whole stays as
   // written; code that is no statement goes with the comment.
   const std::string_view opener = std::string_view(pending).substr(opened, pending.find('\n', opened) - opened);
-  const std::string head(opener.substr(0, lastopener(opener)));
+  // The /* left open is the last the line opens, as the line begins outside
+  // a comment.
+  const Scan leaves = scancomments(opener, false, std::string_view::npos);
+  const std::string head(opener.substr(0, leaves.block ? leaves.opener : opener.size()));
   std::size_t live = head.find(kMarkerText);
   if (live != std::string_view::npos) {
     const Scan at = scancomments(head, false, live);
