@@ -808,6 +808,28 @@ void fixrecord(Lint& lint, WP wp, std::string_view comment) {
   fix.pending.clear();
 }
 
+// Adds the records of a line that --fix read, the comment with the last;
+// where `was` says what the run without --fix does otherwise, a note tells
+// it, with what is written.
+void fixrecords(Lint& lint, FixedLine& f, const std::string& was) {
+  if (!was.empty()) {
+    const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
+    std::string shown;
+    Warning* w = keep(
+        lint,
+        [&] {
+          shown = fixedtext(f);
+          return was + "; written as " + shown + comment;
+        },
+        true);
+    showsrecords(w, static_cast<std::uint32_t>(lint.fix->records->size()),
+                 static_cast<std::uint32_t>(f.statements.size()), shown.size(), comment.size());
+  }
+  for (std::size_t i = 0; i < f.statements.size(); ++i) {
+    fixrecord(lint, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
+  }
+}
+
 // A whole line as --fix reads it. The preamble is the read pass's; after it,
 // statements go to the table, comment lines and lines that cannot be read
 // whole wait for the next statement, and other lines are dropped.
@@ -878,21 +900,8 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     } else if (f.statements.size() > 1 && was.compare(0, 16, "second statement") == 0) {
       was = "second statement on the line written as a statement of its own";
     }
-    const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
-    std::string shown;
-    Warning* w = keep(
-        lint,
-        [&] {
-          shown = fixedtext(f);
-          return was + "; written as " + shown + comment;
-        },
-        true);
-    showsrecords(w, static_cast<std::uint32_t>(fix.records->size()), static_cast<std::uint32_t>(f.statements.size()),
-                 shown.size(), comment.size());
   }
-  for (std::size_t i = 0; i < f.statements.size(); ++i) {
-    fixrecord(lint, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
-  }
+  fixrecords(lint, f, was);
 }
 
 constexpr char kPreambleComment[] =
@@ -1210,24 +1219,10 @@ void lintfixend(Lint& lint) {
   if (whole) {
     const std::uint64_t now = lint.at.line;
     lint.at.line = line;
-    if (f.statements.size() > 1 || !f.comment.empty()) {
-      const char* was = f.statements.size() > 1 ? "second statement on the line written as a statement of its own"
-                                                : "comment after the statement kept";
-      const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
-      std::string shown;
-      Warning* w = keep(
-          lint,
-          [&] {
-            shown = fixedtext(f);
-            return std::string(was) + "; written as " + shown + comment;
-          },
-          true);
-      showsrecords(w, static_cast<std::uint32_t>(lint.fix->records->size()),
-                   static_cast<std::uint32_t>(f.statements.size()), shown.size(), comment.size());
-    }
-    for (std::size_t i = 0; i < f.statements.size(); ++i) {
-      fixrecord(lint, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
-    }
+    fixrecords(lint, f,
+               f.statements.size() > 1 ? "second statement on the line written as a statement of its own"
+               : f.comment.empty()     ? ""
+                                       : "comment after the statement kept");
     lint.at.line = now;
   } else if (live != std::string_view::npos) {
     std::size_t n = head.size();
