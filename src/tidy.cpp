@@ -137,6 +137,16 @@ int lastincrement(Console& con, const Options& opt, std::uint64_t& warnings) {
   return 0;
 }
 
+// Puts the written output in place: the error of the first step that
+// failed (the writes, the commit, or standard output that was closed when
+// the run began), else 0.
+int finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout) {
+  if (!flushtext(out)) return out.error != 0 ? out.error : EIO;
+  if (!files.commitoutput()) return files.error() != 0 ? files.error() : EIO;
+  if (tostdout && con.stdoutclosed) return EBADF;
+  return 0;
+}
+
 // Opens the input `inname` (standard input for "-"), telling why not when
 // it cannot be read: a folder is no input.
 bool openinputfile(Console& con, Files& files, const std::string& inname, InputKind& kind) {
@@ -221,16 +231,7 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
     report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
 
     writesnippet(*out, wp, order, numinc, opt.fix ? &fix : nullptr);
-    // The error of the first step that failed: the writes, the commit, or
-    // standard output that was closed when the run began.
-    int error = 0;
-    if (!flushtext(*out)) {
-      error = out->error != 0 ? out->error : EIO;
-    } else if (!files.commitoutput()) {
-      error = files.error() != 0 ? files.error() : EIO;
-    } else if (tostdout && con.stdoutclosed) {
-      error = EBADF;
-    }
+    const int error = finishoutput(con, files, *out, tostdout);
     if (error != 0) {
       discard(con, files);
       complain(con, "Unable to write output file %s.\n\n", outname.c_str());
@@ -269,20 +270,16 @@ int checkfiles(Console& con, const Options& opt, Files& files, const ReadSplit& 
 // What became of one whole script.
 enum class ScriptDone { same, changed, failed };
 
-// Writes `bytes` as they are into the open output and puts it in place.
-// Returns 0, or the error of the step that failed.
-int writeall(Console& con, Files& files, const std::string& bytes, bool tostdout) {
-  DosWriter out = files.writer();
-  writebytes(out, bytes.data(), bytes.size());
-  if (!flushtext(out)) return out.error != 0 ? out.error : EIO;
-  if (!files.commitoutput()) return files.error() != 0 ? files.error() : EIO;
-  if (tostdout && con.stdoutclosed) return EBADF;
-  return 0;
-}
-
 // Writes `bytes` to standard output, as the output of the run.
 bool writestdout(Console& con, Files& files, const std::string& bytes) {
-  int error = files.openoutput(kStandardStream, true) ? writeall(con, files, bytes, true) : files.error();
+  int error = 0;
+  if (files.openoutput(kStandardStream, true)) {
+    DosWriter out = files.writer();
+    writebytes(out, bytes.data(), bytes.size());
+    error = finishoutput(con, files, out, true);
+  } else {
+    error = files.error();
+  }
   if (error == 0) return true;
   discard(con, files);
   complain(con, "Unable to write output file %s.\n\n", kStandardStream);
@@ -322,8 +319,10 @@ class Replacement final : public DosSink {
   /// complaint made and the replacement given up, when that could not be.
   bool finish(Console& con) {
     if (!failed_ && !out_ && changed() && open()) put(nullptr, 0);
-    if (!failed_ && out_ && !flushtext(*out_)) fail(name_, out_->error != 0 ? out_->error : EIO);
-    if (!failed_ && out_ && !files_.commitoutput()) fail(name_, files_.error() != 0 ? files_.error() : EIO);
+    if (!failed_ && out_) {
+      const int error = finishoutput(con, files_, *out_, false);
+      if (error != 0) fail(name_, error);
+    }
     if (!failed_) return true;
     if (opened_) discard(con, files_);
     if (itself_) {
