@@ -161,7 +161,6 @@ std::size_t readparts(InputFile& in, char* into, std::size_t len, unsigned threa
     read += got[p];
     if (got[p] < kPart) break;
   }
-  if (read > len) read = len;
   if (lseek(fd, base + static_cast<off_t>(read), SEEK_SET) < 0) return 0;
   return read;
 #endif
