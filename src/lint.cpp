@@ -977,16 +977,13 @@ void readline(Lint& lint, const LineView& v, std::size_t marker) {
     std::string fault = droppedfault(v);
     if (!fault.empty()) keep(lint, [&] { return fault; });
     if (scan.code && !fault.empty()) lint.at.codedropped = true;
-  } else if (const std::size_t m = v.text.find(kMarkerText); m != std::string_view::npos) {
+  } else if (Scan at; livemarker(v.text, lint.at.blockcomment, at) != std::string_view::npos) {
     // A statement before the first whose marker no piece holds whole is
     // copied with the preamble, not read: neither ordered nor renumbered.
-    const Scan at = scancomments(v.text, lint.at.blockcomment, m);
-    if (!at.commented && !at.quoted) {
-      keep(lint, [] {
-        return "statement split at column " + std::to_string(kPieceMax) +
-               " is copied with the preamble: it is not ordered or renumbered";
-      });
-    }
+    keep(lint, [] {
+      return "statement split at column " + std::to_string(kPieceMax) +
+             " is copied with the preamble: it is not ordered or renumbered";
+    });
   }
   endline(lint, scan);
 }
@@ -1199,11 +1196,8 @@ void lintfixend(Lint& lint) {
   // a comment.
   const Scan leaves = scancomments(opener, false, std::string_view::npos);
   const std::string head(opener.substr(0, leaves.block ? leaves.opener : opener.size()));
-  std::size_t live = head.find(kMarkerText);
-  if (live != std::string_view::npos) {
-    const Scan at = scancomments(head, false, live);
-    if (at.commented || at.quoted) live = std::string_view::npos;
-  }
+  Scan scan;
+  const std::size_t live = livemarker(head, false, scan);
   FixedLine f;
   if (live != std::string_view::npos) f = fixstatements(head, live);
   pending.resize(opened);
