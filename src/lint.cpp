@@ -929,6 +929,35 @@ void statementline(Lint& lint, const LineView& v, std::size_t marker, const Scan
   }
 }
 
+// The first statement line: where the preamble's copy ends inside a
+// comment, which then holds the statements written after it. The pieces of
+// the line before the one that holds the statement are copied with the
+// preamble, without a line end, so the statements written next follow
+// them on that line.
+void firststatement(Lint& lint, const LineView& v) {
+  std::size_t lead = 0;
+  while (lead < v.text.size() && v.text.substr(lead, kPieceMax).find(kMarkerText) == std::string_view::npos) {
+    lead += kPieceMax;
+  }
+  const std::string_view copied = v.text.substr(0, lead < v.text.size() ? lead : 0);
+  const Scan before = scancomments(copied, lint.at.blockcomment, copied.size());
+  const auto tell = [&](std::uint64_t line, const char* text) {
+    if (lint.found.warnings.size() < kWarningsKept) {
+      lint.found.warnings.push_back(Warning{line, text});
+    } else {
+      ++lint.found.more;
+    }
+  };
+  if (lint.at.blockcomment || before.block) {
+    // The output's copy of the preamble ends inside this comment, and its
+    // closing is dropped with the lines after the first statement.
+    lint.at.preamblecomment = true;
+    tell(lint.at.blockcomment ? lint.at.openedat : lint.at.line, kPreambleComment);
+  } else if (before.commented) {
+    tell(lint.at.line, kPreambleLineComment);
+  }
+}
+
 // Where the reading stands once a line is read.
 void endline(Lint& lint, const Scan& scan) {
   if (scan.block && !lint.at.blockcomment) lint.at.openedat = lint.at.line;
@@ -947,30 +976,7 @@ void readline(Lint& lint, const LineView& v, std::size_t marker) {
   }
   const Scan scan = scancomments(v.text, lint.at.blockcomment, marker);
   if (v.statements > 0) {
-    // The pieces of the first statement line before the one that holds the
-    // statement are copied with the preamble, without a line end: the
-    // statements written next follow them on that line.
-    std::size_t lead = 0;
-    while (lead < v.text.size() && v.text.substr(lead, kPieceMax).find(kMarkerText) == std::string_view::npos) {
-      lead += kPieceMax;
-    }
-    const std::string_view copied = v.text.substr(0, lead < v.text.size() ? lead : 0);
-    const Scan before = scancomments(copied, lint.at.blockcomment, copied.size());
-    const auto tell = [&](std::uint64_t line, const char* text) {
-      if (lint.found.warnings.size() < kWarningsKept) {
-        lint.found.warnings.push_back(Warning{line, text});
-      } else {
-        ++lint.found.more;
-      }
-    };
-    if (!lint.at.afterfirst && (lint.at.blockcomment || before.block)) {
-      // The output's copy of the preamble ends inside this comment, and
-      // its closing is dropped with the lines after the first statement.
-      lint.at.preamblecomment = true;
-      tell(lint.at.blockcomment ? lint.at.openedat : lint.at.line, kPreambleComment);
-    } else if (!lint.at.afterfirst && before.commented) {
-      tell(lint.at.line, kPreambleLineComment);
-    }
+    if (!lint.at.afterfirst) firststatement(lint, v);
     statementline(lint, v, marker, scan);
     lint.at.afterfirst = true;
   } else if (lint.at.afterfirst) {
