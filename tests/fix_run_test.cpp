@@ -41,7 +41,7 @@ const std::string kKeptOut =
     crlf("{\n\t\tSpawnWaypointNum('1 2', 1, 4, 0);\n\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n" + kTrailer);
 const std::string kKeptWarning = "kept.qc:2: warning: vector of 2 numbers, not 3; kept as written\n";
 
-TEST(FixRun, WithTheOtherOptions) {
+TEST(FixRun, TakesTheOtherOptionsAsTheRunWithoutIt) {
   struct Case {
     const char* name;
     std::vector<std::string> args;

@@ -370,10 +370,11 @@ const char* const kRoot = "needs root (to switch user or set another owner) and 
 bool posixrun() { return !windowsrun(); }
 bool nativeroot() { return nativerun() && asroot(); }
 
-TEST(Robust, TheOutput) {
+// An output name that is a link: the file it leads to is replaced, the
+// links stay; a loop, or no name at all, is refused before the input is
+// read.
+TEST(Robust, AnOutputNameIsFollowedThroughItsLinks) {
   const std::string opened = "Unable to open output file ";
-  // With ".out", 255 bytes: no ".NAME.XXXXXX" fits beside it.
-  const std::string longout = std::string(251, 'n') + ".out";
   const std::vector<OutputCase> cases = {
       {"a chain of two links: the last file replaced, both links stay",
        posixrun,
@@ -438,6 +439,17 @@ TEST(Robust, TheOutput) {
        opened + ".\n\n",
        "traksort: : No such file or directory\n",
        [](const TempDir& d) { EXPECT_EQ(listing(d.path), (std::vector<std::string>{"in.qc"})); }},
+  };
+  runoutputcases(cases);
+}
+
+// A name as long as the folder takes leaves no room for the temporary
+// file's usual name: a shorter one is made, and the output is still
+// replaced whole, or left as it was.
+TEST(Robust, AnOutputNameOfAnyLengthIsReplacedWhole) {
+  // With ".out", 255 bytes: no ".NAME.XXXXXX" fits beside it.
+  const std::string longout = std::string(251, 'n') + ".out";
+  const std::vector<OutputCase> cases = {
       {"a file name of 255 bytes: the temporary's name is cut short",
        always,
        "",
@@ -489,6 +501,15 @@ TEST(Robust, TheOutput) {
          EXPECT_EQ(readfile(d / longout), kEarlier);
          EXPECT_EQ(listing(d.path), (std::vector<std::string>{"big.qc", "in.qc", longout}));
        }},
+  };
+  runoutputcases(cases);
+}
+
+// The new file takes the mode (and, where the system allows, the owner
+// and group) of the one it replaces; set-ID bits only with both kept.
+TEST(Robust, TheReplacedOutputKeepsItsOwnerGroupAndMode) {
+  const std::string opened = "Unable to open output file ";
+  const std::vector<OutputCase> cases = {
       {"a new file gets the mode the umask leaves",
        posixrun,
        kPosix,
@@ -572,6 +593,15 @@ TEST(Robust, TheOutput) {
        opened + "w/in.out.\n\n",
        "traksort: w/in.out: Permission denied\n",
        [](const TempDir& d) { EXPECT_EQ(readfile(d / "w" / "in.out"), kEarlier); }},
+  };
+  runoutputcases(cases);
+}
+
+// Where a new file cannot take the output's name (a sticky folder and
+// another user's file, a folder the user may not create files in), the
+// output is written in place.
+TEST(Robust, WhereTheRenameCannotReplaceTheOutputItIsWrittenInPlace) {
+  const std::vector<OutputCase> cases = {
       {"a sticky folder and another user's file: written in place",
        nativeroot,
        kRoot,
@@ -610,6 +640,14 @@ TEST(Robust, TheOutput) {
          EXPECT_EQ(readfile(d / "r" / "in.out"), kTidy);
          EXPECT_EQ(listing(d / "r"), (std::vector<std::string>{"in.out"}));
        }},
+  };
+  runoutputcases(cases);
+}
+
+// A name that leads to standard output, a pipe or the file standard
+// output is open on is written directly, never replaced.
+TEST(Robust, AnOutputThatIsADeviceIsWrittenDirectly) {
+  const std::vector<OutputCase> cases = {
       {"/dev/stdout onto a pipe: the output on standard output",
        posixrun,
        kPosix,
@@ -650,7 +688,7 @@ TEST(Robust, TheOutput) {
   runoutputcases(cases);
 }
 
-TEST(Robust, TheOutputWithoutRoomOrMode) {
+TEST(Robust, NoRoomOrAModeThatCannotBeSetLeavesTheEarlierOutput) {
   // Where the temporary file cannot be made for lack of room, the earlier
   // output stays and the run fails before the read; a mode that cannot be
   // set fails the write. An inode-less file system where one can be

@@ -50,7 +50,7 @@ TEST(Run, NoArgumentShowsUsage) {
   EXPECT_TRUE(listing(dir.path).empty());
 }
 
-TEST(Run, Increment) {
+TEST(Run, AnIncrementOfOneToNineRenumbersAndAnyOtherIsRefused) {
   struct Case {
     const char* name;
     std::vector<std::string> extra;  // arguments after the input name
@@ -83,7 +83,7 @@ TEST(Run, Increment) {
   }
 }
 
-TEST(Run, OutputNames) {
+TEST(Run, TheOutputNameReplacesTheFirstDotOfTheFileName) {
   struct Case {
     const char* in;
     const char* out;
@@ -164,7 +164,7 @@ TEST(Run, PreambleAndWhatIsDropped) {
   });
 }
 
-TEST(Run, LineEndConventions) {
+TEST(Run, LineEndsCarriageReturnsAndCtrlZAsDosTextReadsThem) {
   const std::string lf = "pre\n\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n";
   const std::string out = crlf("pre\n" + stmt("'1.0 2.0 3.0', 1, 2, 0") + kTrailer);
   runfilecases({
@@ -256,77 +256,24 @@ TEST(Run, HelpAndVersion) {
   EXPECT_EQ(readfile(dir / "./--help.out"), snippetout(0));
 }
 
-TEST(Run, Options) {
-  const std::string quietfail =
-      "Unable to open input file missing.txt.\n\ntraksort: missing.txt: No such file or directory\n";
-  const std::string unknown = "traksort: unknown option '-x'\nTry 'traksort --help'.\n";
-  // The snippet's comment between statements is dropped.
-  auto dropped = [](const std::string& name) { return name + ":6: warning: line dropped: // team one\n"; };
-  struct Case {
-    const char* name;
-    std::vector<std::string> args;
-    const char* stdinfile;  // a file of the folder on standard input
-    std::string console;    // standard output; "" for none
-    std::string errors;     // standard error
-    int status;
-    std::vector<std::pair<std::string, std::string>> files;  // besides ways.txt
-  };
-  const Case cases[] = {
-      {"standard input to standard output", {"-"}, "ways.txt", snippetout(0), dropped("-"), 0, {}},
-      {"standard input with an increment", {"-", "2"}, "ways.txt", snippetout(2), dropped("-"), 0, {}},
-      {"-o NAME",
-       {"-o", "tidy.qc", "ways.txt"},
-       nullptr,
-       head({"-o", "tidy.qc", "ways.txt"}) + counts(3, "tidy.qc"),
-       dropped("ways.txt"),
-       0,
-       {{"tidy.qc", snippetout(0)}}},
-      {"-o - writes standard output", {"-o", "-", "ways.txt", "1"}, nullptr, snippetout(1), dropped("ways.txt"), 0, {}},
-      {"-o NAME with standard input: the report as usual",
-       {"-o", "tidy.qc", "-"},
-       "ways.txt",
-       head({"-o", "tidy.qc", "-"}) + counts(3, "tidy.qc"),
-       dropped("-"),
-       0,
-       {{"tidy.qc", snippetout(0)}}},
-      {"-q: no report", {"-q", "ways.txt", "3"}, nullptr, "", dropped("ways.txt"), 0, {{"ways.out", snippetout(3)}}},
-      {"--quiet and a refused increment",
-       {"--quiet", "ways.txt", "12"},
-       nullptr,
-       "",
-       kRefused + dropped("ways.txt"),
-       0,
-       {{"ways.out", snippetout(0)}}},
-      {"-q with an error: the message on standard error", {"-q", "missing.txt"}, nullptr, "", quietfail, 1, {}},
-      {"an unknown option", {"-x", "ways.txt"}, nullptr, head({"-x", "ways.txt"}) + kUsage, unknown, 1, {}},
-      {"-o without a name", {"-o"}, nullptr, head({"-o"}) + kUsage, "traksort: option '-o' needs a file name\n", 1, {}},
-      {"-- before a name that begins with -",
-       {"--", "-w.txt"},
-       nullptr,
-       head({"--", "-w.txt"}) + counts(3, "-w.out"),
-       dropped("-w.txt"),
-       0,
-       {{"-w.txt", kSnippet}, {"-w.out", snippetout(0)}}},
-      {"-o onto the input",
-       {"-o", "ways.txt", "ways.txt"},
-       nullptr,
-       head({"-o", "ways.txt", "ways.txt"}) + "Unable to open output file ways.txt: it is the input file.\n\n",
-       "",
-       1,
-       {}},
-      {"-o onto standard input's file",
-       {"-o", "ways.txt", "-"},
-       "ways.txt",
-       head({"-o", "ways.txt", "-"}) + "Unable to open output file ways.txt: it is the input file.\n\n",
-       "",
-       1,
-       {}},
-      {"--check: no file", {"--check", "ways.txt"}, nullptr, "", dropped("ways.txt"), 1, {}},
-      // A check whose command line is in error tells that from warnings.
-      {"--check with an unknown option", {"--check", "-x", "ways.txt"}, nullptr, "", unknown + kUsage, 2, {}},
-      {"--diff with an unknown option", {"--diff", "-x", "ways.txt"}, nullptr, "", unknown + kUsage, 2, {}},
-  };
-  for (const Case& c : cases) {
+// The snippet's comment between statements is dropped.
+std::string dropped(const std::string& name) { return name + ":6: warning: line dropped: // team one\n"; }
+
+const std::string kUnknown = "traksort: unknown option '-x'\nTry 'traksort --help'.\n";
+
+// A run of the snippet with options, and what it must give.
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* stdinfile;  // a file of the folder on standard input
+  std::string console;    // standard output; "" for none
+  std::string errors;     // standard error
+  int status;
+  std::vector<std::pair<std::string, std::string>> files;  // besides ways.txt
+};
+
+void runoptioncases(const std::vector<OptionCase>& cases) {
+  for (const OptionCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     writefile(dir / "ways.txt", kSnippet);
@@ -349,6 +296,79 @@ TEST(Run, Options) {
     EXPECT_EQ(listing(dir.path), names);
     EXPECT_EQ(readfile(dir / "ways.txt"), kSnippet);
   }
+}
+
+TEST(Run, StandardInputOutputAndDashOChooseWhereTheOutputGoes) {
+  const std::vector<OptionCase> cases = {
+      {"standard input to standard output", {"-"}, "ways.txt", snippetout(0), dropped("-"), 0, {}},
+      {"standard input with an increment", {"-", "2"}, "ways.txt", snippetout(2), dropped("-"), 0, {}},
+      {"-o NAME",
+       {"-o", "tidy.qc", "ways.txt"},
+       nullptr,
+       head({"-o", "tidy.qc", "ways.txt"}) + counts(3, "tidy.qc"),
+       dropped("ways.txt"),
+       0,
+       {{"tidy.qc", snippetout(0)}}},
+      {"-o - writes standard output", {"-o", "-", "ways.txt", "1"}, nullptr, snippetout(1), dropped("ways.txt"), 0, {}},
+      {"-o NAME with standard input: the report as usual",
+       {"-o", "tidy.qc", "-"},
+       "ways.txt",
+       head({"-o", "tidy.qc", "-"}) + counts(3, "tidy.qc"),
+       dropped("-"),
+       0,
+       {{"tidy.qc", snippetout(0)}}},
+      {"-- before a name that begins with -",
+       {"--", "-w.txt"},
+       nullptr,
+       head({"--", "-w.txt"}) + counts(3, "-w.out"),
+       dropped("-w.txt"),
+       0,
+       {{"-w.txt", kSnippet}, {"-w.out", snippetout(0)}}},
+      {"-o onto the input",
+       {"-o", "ways.txt", "ways.txt"},
+       nullptr,
+       head({"-o", "ways.txt", "ways.txt"}) + "Unable to open output file ways.txt: it is the input file.\n\n",
+       "",
+       1,
+       {}},
+      {"-o onto standard input's file",
+       {"-o", "ways.txt", "-"},
+       "ways.txt",
+       head({"-o", "ways.txt", "-"}) + "Unable to open output file ways.txt: it is the input file.\n\n",
+       "",
+       1,
+       {}},
+  };
+  runoptioncases(cases);
+}
+
+TEST(Run, QuietAndCheckLeaveTheConsoleEmpty) {
+  const std::string quietfail =
+      "Unable to open input file missing.txt.\n\ntraksort: missing.txt: No such file or directory\n";
+  const std::vector<OptionCase> cases = {
+      {"-q: no report", {"-q", "ways.txt", "3"}, nullptr, "", dropped("ways.txt"), 0, {{"ways.out", snippetout(3)}}},
+      {"--quiet and a refused increment",
+       {"--quiet", "ways.txt", "12"},
+       nullptr,
+       "",
+       kRefused + dropped("ways.txt"),
+       0,
+       {{"ways.out", snippetout(0)}}},
+      {"-q with an error: the message on standard error", {"-q", "missing.txt"}, nullptr, "", quietfail, 1, {}},
+      {"--check: no file", {"--check", "ways.txt"}, nullptr, "", dropped("ways.txt"), 1, {}},
+  };
+  runoptioncases(cases);
+}
+
+TEST(Run, ACommandLineInErrorGetsTheUsage) {
+  const std::vector<OptionCase> cases = {
+      {"an unknown option", {"-x", "ways.txt"}, nullptr, head({"-x", "ways.txt"}) + kUsage, kUnknown, 1, {}},
+      {"-o without a name", {"-o"}, nullptr, head({"-o"}) + kUsage, "traksort: option '-o' needs a file name\n", 1, {}},
+      // A check whose command line is in error tells that from warnings.
+      {"--check with an unknown option", {"--check", "-x", "ways.txt"}, nullptr, "", kUnknown + kUsage, 2, {}},
+      {"--diff with an unknown option", {"--diff", "-x", "ways.txt"}, nullptr, "", kUnknown + kUsage, 2, {}},
+  };
+  runoptioncases(cases);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ struct Case {
   std::string input;
 };
 
-TEST(SharedRead, GivesWhatOnePieceAfterAnotherGives) {
+TEST(SharedReadProof, GivesWhatOnePieceAfterAnotherGives) {
   const std::string head = "void() ways =\n{\n\tif (mapname == \"x\")\n\t{\n";
   const std::string irregular =
       "\t\tSpawnWaypointNum( '5 6 7' , 3 , 4 , 0 ) ;\n\t\tSpawnWaypointNum('1\t2\t3', 1, 2, 0);\n";

@@ -95,7 +95,7 @@ TEST(SortPoints, MatchesTheExchangeSortOnEverySmallTable) {
   }
 }
 
-TEST(SortPoints, MatchesTheExchangeSortOnRandomTables) {
+TEST(SortPointsProof, MatchesTheExchangeSortOnRandomTables) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 3000; ++round) {
     std::size_t n = round < 2900 ? rng() % 300 : 1000 + rng() % 1500;
@@ -110,7 +110,7 @@ TEST(SortPoints, MatchesTheExchangeSortOnRandomTables) {
   }
 }
 
-TEST(SortPoints, MatchesTheExchangeSortWhateverTheSpreadOfKeys) {
+TEST(SortPointsProof, MatchesTheExchangeSortWhateverTheSpreadOfKeys) {
   // Keys that span few values are ordered by counting them, keys spread
   // wide by sorting them: ties of every shape on both roads, and at the
   // bounds of the 32-bit range.

@@ -179,7 +179,7 @@ TEST(Warnings, TheBundledExampleHasTwo) {
   EXPECT_EQ(o.status, 1);
 }
 
-TEST(Warnings, CommandLine) {
+TEST(Warnings, AWordThatIsNoIncrementOrWordsAfterItAreWarnedOf) {
   // The words after the input name of a snippet run. (--check takes every
   // such word for an input but a last number: see the runs of several
   // inputs.)
