@@ -1271,6 +1271,7 @@ void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size
       }
       Warning w;
       w.line = lineof(t.record);
+      w.also = lineof(t.first);
       w.text = "team " + std::to_string(wp[t.record].team) + " number " + std::to_string(wp[t.record].number) +
                " also at line " + std::to_string(lineof(t.first));
       merged.push_back(std::move(w));

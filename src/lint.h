@@ -20,6 +20,9 @@ struct Warning {
   std::uint64_t line = 0;
   std::string text;
   bool note = false;
+  /// The other line the text names, if any (the earlier statement of a
+  /// twin or of a position given twice); 0 when none.
+  std::uint64_t also = 0;
   /// The records of the table whose statements the text shows, from
   /// `record` on, as text[at, end): written again once they are renumbered.
   std::uint32_t record = UINT32_MAX;
