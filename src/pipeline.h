@@ -13,12 +13,20 @@
 #include <thread>
 #include <vector>
 
+/// The threads the machine runs at once (0 when unknown), asked of the
+/// system once: the question reads a file of the system each time, and a
+/// whole script asks it for every block.
+inline unsigned machinethreads() {
+  static const unsigned machine = std::thread::hardware_concurrency();
+  return machine;
+}
+
 /// The threads worth running at once on one task: as many as the machine
 /// runs at once, up to four, past which the work waits on memory rather
 /// than on the cores.
 inline unsigned usefulthreads() {
   constexpr unsigned kMost = 4;
-  const unsigned machine = std::thread::hardware_concurrency();
+  const unsigned machine = machinethreads();
   return machine == 0 ? 1 : machine < kMost ? machine : kMost;
 }
 

@@ -184,7 +184,7 @@ ReadSplit readsplit() {
   // the other useful threads, or all of them on a machine with cores to
   // spare.
   const unsigned useful = usefulthreads();
-  const unsigned workers = std::thread::hardware_concurrency() > useful ? useful : useful - 1;
+  const unsigned workers = machinethreads() > useful ? useful : useful - 1;
   return ReadSplit{workers, 1 << 13, 1 << 18};
 }
 
