@@ -171,6 +171,11 @@ TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
       {"a kept line first: the line end of the first canonical line",
        "{\n" + b + "\r\n\t\tSpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\n}\n", 0,
        "{\n\t\tSpawnWaypointNum('1 2', 1, 1, 0);\n" + a + "\r\n" + b + "\r\n}\n"},
+      // No statement comes after the block's last line to take it along.
+      {"a kept line last stays last", "{\n" + b + "\n" + a + "\n\tSpawnWaypointNum('1 2', 1, 1, 0);\n}\n", 0,
+       "{\n" + a + "\n" + b + "\n\tSpawnWaypointNum('1 2', 1, 1, 0);\n}\n"},
+      {"a kept line last without a line end", "{\n" + b + "\n" + a + "\n\tSpawnWaypointNum('1 2', 1, 1, 0);", 0,
+       "{\n" + a + "\n" + b + "\n\tSpawnWaypointNum('1 2', 1, 1, 0);"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
