@@ -679,10 +679,12 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
 constexpr char kMerged[] = "statement after dropped code: its waypoints are merged with those before it";
 
 // What the run without --fix says of a line that is no statement, if
-// anything, once a statement has been read.
+// anything, once a statement has been read. The marker in such a line is
+// one that no piece holds whole, unless the statement reader found it in a
+// piece (text before it, as in a dprint): a line --fix drops as code.
 std::string droppedfault(const LineView& v) {
   if ((isblank(v.text) && !v.overflow) || isclosing(v.text)) return "";
-  if (v.text.find(kMarkerText) != std::string_view::npos) {
+  if (v.statements == 0 && v.text.find(kMarkerText) != std::string_view::npos) {
     return "statement split at column " + std::to_string(kPieceMax) + " is dropped";
   }
   return "line dropped: " + quoted(droppedtext(v, v.text));

@@ -84,6 +84,24 @@ const Row kRows[] = {
      "note: fixed: second statement on the line written as a statement of its own; written as "
      "SpawnWaypointNum('5.0 5.0 5.0', 1, 7, 0); and SpawnWaypointNum('6.0 6.0 6.0', 1, 1, 0);\n"
      "w.qc:2: warning: comment opened here is never closed: it and the lines after it are dropped"},
+    {"two statements and a comment: the comment with the last",
+     "\tSpawnWaypointNum('5 5 5', 1, 1, 0);\tSpawnWaypointNum('6 6 6', 1, 7, 0); // nest",
+     "\t\tSpawnWaypointNum('5.0 5.0 5.0', 1, 1, 0);\n\t\tSpawnWaypointNum('6.0 6.0 6.0', 1, 7, 0); // nest\n",
+     "note: fixed: second statement on the line written as a statement of its own; written as "
+     "SpawnWaypointNum('5.0 5.0 5.0', 1, 1, 0); and SpawnWaypointNum('6.0 6.0 6.0', 1, 7, 0); // nest"},
+    // A marker in a string is code, not a statement: the line is dropped,
+    // and the statements after it are merged with those before it.
+    {"a dprint that names the marker",
+     "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tdprint(\"SpawnWaypointNum done\\n\");\n"
+     "\t\tSpawnWaypointNum('4 5 6', 1, 1, 0);",
+     "\t\tSpawnWaypointNum('4.0 5.0 6.0', 1, 1, 0);\n\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
+     ":3: warning: line dropped: dprint(\"SpawnWaypointNum done\\n\");\n"
+     "w.qc:4: warning: statement after dropped code: its waypoints are merged with those before it"},
+    {"code dropped between statements",
+     "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tx = 1;\n\tSpawnWaypointNum('4 5 6', 1, 1, 0);",
+     "\t\tSpawnWaypointNum('4.0 5.0 6.0', 1, 1, 0);\n\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
+     ":3: warning: line dropped: x = 1;\n"
+     "w.qc:4: warning: statement after dropped code: its waypoints are merged with those before it"},
     // Before the first live statement, a comment that names the marker is
     // part of the preamble, and no statement.
     {"a statement in a comment", "//\t\tSpawnWaypointNum('9 9 9', 1, 0, 0);",
@@ -143,6 +161,22 @@ TEST(Fix, WritesWhatTheAuthorMeantOrKeepsTheLineAsWritten) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(escaped(r.output), escaped("{\r\n" + crlf(row.written) + kTrailer));
     EXPECT_EQ(r.warnings, std::string(*row.message == ':' ? "w.qc" : "w.qc:2: ") + row.message + "\n");
+  }
+}
+
+// An input without a statement is all preamble: written whole, to its last
+// byte, whether or not its last line ends, as the run without --fix writes
+// it.
+TEST(Fix, AnInputWithoutAStatementKeepsItsLastLine) {
+  for (const char* input : {"{\nx = 1;", "{\nx = 1;\n", "x"}) {
+    SCOPED_TRACE(escaped(input));
+    TidyOptions o;
+    o.name = "w.qc";
+    const TidyResult without = tidy(input, o);
+    const TidyResult with = fixed(input);
+    EXPECT_EQ(escaped(with.output), escaped(without.output));
+    EXPECT_EQ(escaped(with.output), escaped(crlf(input) + kTrailer));
+    EXPECT_EQ(with.warnings, "w.qc: warning: no SpawnWaypointNum statement\n");
   }
 }
 
