@@ -13,15 +13,34 @@
 #include <thread>
 #include <vector>
 
-/// The threads the machine runs at once (0 when unknown), asked of the
-/// system once: the question reads a file of the system each time, and a
-/// whole script asks it for every block.
+#if defined(__GLIBC__)
+#include <sched.h>
+#endif
+
+/// The threads the process runs at once (0 when unknown): those of the
+/// machine, or fewer when it is held to some of its processors (taskset, a
+/// container's set of processors), where threads beyond them only take
+/// turns. Asked of the system each time.
+inline unsigned heldthreads() {
+  unsigned n = std::thread::hardware_concurrency();
+#if defined(__GLIBC__)
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int held = CPU_COUNT(&set);
+    if (held > 0 && (n == 0 || static_cast<unsigned>(held) < n)) n = static_cast<unsigned>(held);
+  }
+#endif
+  return n;
+}
+
+/// heldthreads(), asked of the system once: the machine's count reads a
+/// file of the system each time, and a whole script asks for every block.
 inline unsigned machinethreads() {
-  static const unsigned machine = std::thread::hardware_concurrency();
+  static const unsigned machine = heldthreads();
   return machine;
 }
 
-/// The threads worth running at once on one task: as many as the machine
+/// The threads worth running at once on one task: as many as the process
 /// runs at once, up to four, past which the work waits on memory rather
 /// than on the cores.
 inline unsigned usefulthreads() {

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#if defined(__GLIBC__)
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -63,6 +69,28 @@ TEST(Pipeline, AFailureEndsTheRunWithItsException) {
                      none, none),
                  std::runtime_error);
   }
+}
+
+TEST(Threads, AsManyAsTheProcessorsTheProcessIsHeldTo) {
+  // Held to one processor (taskset, a container's set of processors), the
+  // process counts one thread, however many the machine has: more would
+  // only take turns on it.
+#if defined(__GLIBC__)
+  cpu_set_t was;
+  ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+  const int cpu = sched_getcpu();
+  ASSERT_GE(cpu, 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const unsigned held = heldthreads();
+  ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+  EXPECT_EQ(held, 1u);
+  EXPECT_EQ(heldthreads(), std::min<unsigned>(std::thread::hardware_concurrency(), CPU_COUNT(&was)));
+#else
+  GTEST_SKIP() << "the processors a process is held to are asked for on Linux only";
+#endif
 }
 
 }  // namespace
