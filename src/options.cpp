@@ -167,6 +167,13 @@ Options readoptions(const std::vector<std::string>& words) {
     o.incrementword = o.inputs.back();
     o.inputs.pop_back();
   }
+  // Standard input among files would be read as one of them: -i would
+  // write it to standard output among the files it replaces.
+  if (manyinputs(o) && o.inputs.size() > 1) {
+    for (const std::string& name : o.inputs) {
+      if (name == kStandardStream) o.error = "input '-' (standard input) goes alone, not with other inputs";
+    }
+  }
   if (o.outname && (o.inplace || o.diff || (manyinputs(o) && o.inputs.size() > 1))) {
     o.error = "option '-o' goes with one input, and not with -i or --diff";
   }

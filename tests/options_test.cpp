@@ -86,6 +86,13 @@ TEST(ReadOptions, WordsAsTheyRead) {
       {{"-o", "x", "--check", "a.qc", "b.qc"}, "error: option '-o' goes with one input, and not with -i or --diff"},
       {{"-o", "x", "--check", "a.qc", "1"}, "check o[x] | a.qc +inc 1"},
       {{"-o", "x", "a.qc", "b.qc"}, "o[x] | a.qc b.qc"},
+      // standard input only alone among the inputs of -i, --diff and --check
+      {{"-i", "-", "b.qc"}, "error: input '-' (standard input) goes alone, not with other inputs"},
+      {{"--diff", "a.qc", "-", "3"}, "error: input '-' (standard input) goes alone, not with other inputs"},
+      {{"--check", "-", "-"}, "error: input '-' (standard input) goes alone, not with other inputs"},
+      {{"--check", "-", "3"}, "check | - +inc 3"},
+      {{"-i", "--", "-", "-b.qc"}, "error: input '-' (standard input) goes alone, not with other inputs"},
+      {{"-i", "./-", "b.qc"}, "inplace[] | ./- b.qc"},
   };
   for (const Row& row : rows) {
     std::string line;
