@@ -23,14 +23,71 @@
 #include "tidy.h"
 
 // Every allocation of the run comes here, so that a failure can say how
-// much it asked for.
-void* operator new(std::size_t size) {
-  if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+// much it asked for. Every form is replaced, the nothrow and aligned ones
+// too, so that what one form gives another form frees (std::stable_sort
+// takes its buffer with the nothrow form and gives it back with the plain
+// delete).
+namespace {
+
+void* allocate(std::size_t size) noexcept { return std::malloc(size != 0 ? size : 1); }
+
+void* allocate(std::size_t size, std::align_val_t align) noexcept {
+  auto a = static_cast<std::size_t>(align);
+  if (a < sizeof(void*)) a = sizeof(void*);
+  const std::size_t rounded = size == 0 ? a : (size + a - 1) / a * a;
+#if defined(_WIN32)
+  void* p = rounded < size ? nullptr : _aligned_malloc(rounded, a);
+#else
+  void* p = rounded < size ? nullptr : std::aligned_alloc(a, rounded);
+#endif
+  return p;
+}
+
+// A request that the run cannot do without: the size is recorded for the
+// message, and the failure thrown. (The nothrow forms' callers cope.)
+void* needed(void* p, std::size_t size) {
+  if (p != nullptr) return p;
   gFailedRequest = size;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+void release(void* p) noexcept { std::free(p); }
+
+void releasealigned(void* p) noexcept {
+#if defined(_WIN32)
+  _aligned_free(p);
+#else
+  std::free(p);
+#endif
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return needed(allocate(size), size); }
+void* operator new[](std::size_t size) { return needed(allocate(size), size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new(std::size_t size, std::align_val_t align) { return needed(allocate(size, align), size); }
+void* operator new[](std::size_t size, std::align_val_t align) { return needed(allocate(size, align), size); }
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return allocate(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+  return allocate(size, align);
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { releasealigned(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { releasealigned(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { releasealigned(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { releasealigned(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { releasealigned(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { releasealigned(p); }
 
 namespace {
 
