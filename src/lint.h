@@ -87,6 +87,7 @@ struct FixTable {
   std::string pending;                 ///< lines that wait for the next statement
   bool preambleblank = false;          ///< the preamble ends with an empty line (and comment lines)
   bool notekept = true;                ///< a comment line kept gets a note (not in a whole script)
+  bool preambletrailer = false;        ///< no statement, and the preamble ends with the trailer
 };
 
 /// The careful reading's state from piece to piece and line to line.

@@ -199,6 +199,14 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
   FixTable* fix = lint != nullptr ? lint->fix : nullptr;
   if (fix != nullptr) fix->records = &wp;
   std::string held;
+  // The end of the preamble written so far, as long as the trailer.
+  std::string tail;
+  const auto writepreamble = [&] {
+    if (out != nullptr) writetext(*out, held.data(), held.size());
+    tail += held;
+    constexpr std::size_t kKeep = sizeof kTrailer - 1;
+    if (tail.size() > kKeep) tail.erase(0, tail.size() - kKeep);
+  };
   bool wpfound = false;
   bool linestart = true;
   char scratch[kPieceMax];
@@ -224,7 +232,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
       lintpiece(*lint, piece, statement, at);
       if (!wpfound && linestart) {
         wpfound = lint->at.afterfirst;
-        if (!wpfound && out != nullptr) writetext(*out, held.data(), held.size());
+        if (!wpfound) writepreamble();
         held.clear();
       }
       continue;
@@ -245,7 +253,10 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
     lintend(*lint);
     lintfixend(*lint);
   }
-  if (fix != nullptr && !lint->at.afterfirst && out != nullptr) writetext(*out, held.data(), held.size());
+  if (fix != nullptr && !lint->at.afterfirst) {
+    writepreamble();
+    fix->preambletrailer = tail == kTrailer;
+  }
   return !in.failed();
 }
 
@@ -269,6 +280,9 @@ void writesnippet(DosWriter& out, const std::vector<WP>& wp, const std::vector<s
       writeattached(out, wp.data(), order.data(), order.size(), numinc, fix->extras, layout);
     }
     writetext(out, fix->pending.data(), fix->pending.size());
+    // A script without a statement that already ends with the trailer (as
+    // --fix's own output does) does not get a second one.
+    if (wp.empty() && fix->preambletrailer) return;
   }
   writetext(out, kTrailer);
 }

@@ -59,4 +59,68 @@ TEST(Hostile, StandardInputGoesAloneAmongTheInputs) {
   }
 }
 
+// The sanitizer build replaces the allocation functions the tool does not:
+// a buffer that one form gives and another frees is a failed run there.
+TEST(Hostile, EveryAllocationFormMatchesItsRelease) {
+  // Two lines kept as written and a comment never closed: the warnings are
+  // ordered by std::stable_sort, whose buffer comes from the nothrow form.
+  const std::string input =
+      "\tSpawnWaypointNum('1 2', 1, 2, 0);\n"
+      "\tSpawnWaypointNum('1 2', 1, 1, 0);\n"
+      "/*\n";
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Row rows[] = {
+      {{"a.qc"}, 0},
+      {{"--fix", "a.qc"}, 0},
+      {{"-i", "a.qc"}, 0},
+      {{"--diff", "a.qc"}, 0},
+      {{"--check", "a.qc"}, 1},
+      {{"--check", "--fix", "a.qc"}, 1},
+      {{"--check", "-i", "a.qc"}, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[0]);
+    TempDir dir;
+    writefile(dir / "a.qc", input);
+    const Outcome o = runtool(dir.path, row.args);
+    EXPECT_EQ(o.status, row.status);
+    EXPECT_EQ(o.errors.find("Sanitizer"), std::string::npos) << o.errors;
+  }
+}
+
+// --fix on its own output changes nothing, also where the input holds no
+// statement: the trailer it wrote is not added again.
+TEST(Hostile, FixAddsNoSecondTrailerToAScriptWithoutStatements) {
+  const std::string trailer = "\r\n\t\treturn TRUE;\r\n\t}\r\n\r\n";
+  struct Row {
+    const char* name;
+    std::string input;
+    std::string output;
+  };
+  const Row rows[] = {
+      {"text alone gets the trailer", "hello\n", "hello\r\n" + trailer},
+      {"text and the trailer get none", "hello\n\n\t\treturn TRUE;\n\t}\n\n", "hello\r\n" + trailer},
+      {"so does --fix's own output", "hello\r\n" + trailer, "hello\r\n" + trailer},
+      {"the trailer alone gets none", "\n\t\treturn TRUE;\n\t}\n\n", trailer},
+      {"closing lines otherwise written get it", "hello\n\treturn TRUE;\n}\n",
+       "hello\r\n\treturn TRUE;\r\n}\r\n" + trailer},
+      {"an empty input gets it", "", trailer},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    writefile(dir / "a.qc", row.input);
+    const Outcome o = runtool(dir.path, {"--fix", "a.qc"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_TRUE(samebytes(row.output, readfile(dir / "a.out")));
+    // And once more on that output: the same bytes.
+    writefile(dir / "b.qc", readfile(dir / "a.out"));
+    EXPECT_EQ(runtool(dir.path, {"--fix", "b.qc"}).status, 0);
+    EXPECT_TRUE(samebytes(row.output, readfile(dir / "b.out")));
+  }
+}
+
 }  // namespace
