@@ -349,10 +349,14 @@ TEST(Script, SeveralInputsAreEachHandled) {
   EXPECT_EQ(nonotes(o.errors), missing("missing.qc"));
 }
 
-TEST(Script, CheckOfSeveralInputs) {
+TEST(Script, CheckAndDiffTellCleanFromDirtyFromTrouble) {
   const std::string clean = "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n";
   const std::string dirty = clean + "junk\n";
   const std::string warning = "dirty.qc:2: warning: line dropped: junk\n";
+  const std::string notread = "\t\tSpawnWaypointNum('1 2', 1, 3, 0);\n";
+  const std::string keptwarning = ": warning: vector of 2 numbers, not 3; kept as written\n";
+  const std::string kept = "kept.qc:2" + keptwarning;
+  const std::string kepttwice = "kepttwice.qc:1" + keptwarning + "kepttwice.qc:2" + keptwarning;
   struct Row {
     const char* name;
     std::vector<std::string> args;
@@ -377,19 +381,35 @@ TEST(Script, CheckOfSeveralInputs) {
        "traksort: option '-o' goes with one input, and not with -i or --diff\n" + kUsage,
        1},
       {"standard input named", {"--check", "--stdin-filename", "maps/dirty.qc", "-"}, "maps/" + warning, 1},
+      {"the name for standard input is not a named input's",
+       {"--check", "--stdin-filename", "x.qc", "dirty.qc"},
+       warning,
+       1},
+      {"a last 0 is an increment", {"--check", "clean.qc", "0"}, "", 0},
+      // Whole scripts: a warning is a line -i would keep as written.
+      {"-i: a clean script", {"--check", "-i", "clean.qc", "0"}, "", 0},
+      {"-i: one warning", {"--check", "-i", "kept.qc"}, kept, 1},
+      {"-i: warnings", {"--check", "-i", "clean.qc", "kepttwice.qc"}, kepttwice, 1},
+      {"-i: a refused increment counts as a warning", {"--check", "-i", "clean.qc", "12"}, kRefused, 1},
+      // --diff: 1 only when something would change.
+      {"--diff: nothing would change", {"--diff", "clean.qc", "0"}, "", 0},
+      {"--diff: a refused increment changes nothing", {"--diff", "clean.qc", "12"}, kRefused, 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     TempDir dir;
     writefile(dir / "clean.qc", clean);
     writefile(dir / "dirty.qc", dirty);
+    writefile(dir / "kept.qc", clean + notread);
+    writefile(dir / "kepttwice.qc", notread + notread);
     RunSetup setup;
     setup.stdinfile = "dirty.qc";
     Outcome o = runtool(dir.path, row.args, setup);
     EXPECT_EQ(o.console, "");
     EXPECT_EQ(nonotes(o.errors), row.errors);
     EXPECT_EQ(o.status, row.status);
-    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"clean.qc", "dirty.qc"}));
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"clean.qc", "dirty.qc", "kept.qc", "kepttwice.qc"}));
+    EXPECT_EQ(readfile(dir / "kept.qc"), clean + notread);
   }
 }
 

@@ -227,6 +227,11 @@ TEST(Warnings, WhatNoLineShows) {
        warning(2, "line dropped: ab") +
            warning(2, "input ends at a Ctrl-Z (end-of-file mark); 1 byte after it is not read")},
       {"Ctrl-Z padding and white space after the end mark", s + "\x1a\x1a\x1a\r\n \t", ""},
+      // The reader looks past the end mark no further than its buffer: the
+      // rest of the file counts too.
+      {"a Ctrl-Z, then more blanks than the reader's buffer holds, then text",
+       s + "\x1a" + std::string(199990, ' ') + "more text\n",
+       warning(2, "input ends at a Ctrl-Z (end-of-file mark); 200000 bytes after it are not read")},
       {"a comment of the preamble still open", "/* old:\n" + s + "*/\n" + s2,
        warning(1, open) + warning(3, "line dropped: */")},
       // A first statement line read in pieces: the pieces before the
@@ -255,6 +260,7 @@ TEST(Warnings, WhatNoLineShows) {
        warning(3, "line dropped: void() other =") + warning(4, "line dropped: {") +
            warning(5, "statement after dropped code: its waypoints are merged with those before it")},
       {"closing lines written otherwise", s + "\t\treturn (TRUE);\n\treturn TRUE ;\n\t} ;\n} ;\n", ""},
+      {"closing lines without blanks", s + "\t\treturn(TRUE);\n\t};\n", ""},
       {"no statement", "x\n//" + std::string(69, '-') + "SpawnWaypointNum\n",
        "in.qc: warning: no SpawnWaypointNum statement\n"},
       {"an empty file", "", "in.qc: warning: no SpawnWaypointNum statement\n"},
@@ -328,6 +334,15 @@ TEST(Warnings, TwinsAndTheNumbersWritten) {
   const std::string twins = warning(4, "team 1 number 5 also at line 1") + warning(5, "team 1 number 5 also at line 1");
   EXPECT_EQ(checkwarnings(input),
             warning(3, "tab inside the vector; written as SpawnWaypointNum('7.0 1.0 7.0', 0, 0, );") + twins);
+  // Numbers far apart: still the first copy named, on every later one.
+  const std::string far =
+      "\t\tSpawnWaypointNum('1 2 3', 1, 1000000000, 0);\n"
+      "\t\tSpawnWaypointNum('1 2 3', 1, 5, 0);\n"
+      "\t\tSpawnWaypointNum('1 2 3', 1, 1000000000, 0);\n"
+      "\t\tSpawnWaypointNum('1 2 3', 1, -1000000000, 0);\n"
+      "\t\tSpawnWaypointNum('1 2 3', 1, 1000000000, 0);\n";
+  EXPECT_EQ(checkwarnings(far), warning(3, "team 1 number 1000000000 also at line 1") +
+                                    warning(5, "team 1 number 1000000000 also at line 1"));
   // Renumbered, the statement is shown with the number it is written with.
   EXPECT_EQ(checkwarnings("\t\tSpawnWaypointNum('1 2 3', 1, 5, 0);\n\t\tSpawnWaypointNum('4 5 6', 1, 7,\t0 ;\n", {"2"}),
             warning(2, "no closing parenthesis; written as SpawnWaypointNum('4.0 5.0 6.0', 1, 2, \\t0);"));
