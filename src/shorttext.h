@@ -1,6 +1,7 @@
-// A short piece of text held in 16 bytes: texts of up to 12 bytes, such as
+// A short piece of text held in 12 bytes: texts of up to 11 bytes, such as
 // the last argument of nearly every statement, need no allocation of their
-// own; longer ones are held on the heap.
+// own; longer ones are held on the heap. Twelve bytes keep a record at 32,
+// which packs two to a cache line.
 #pragma once
 
 #include <cstddef>
@@ -13,9 +14,9 @@ class ShortText {
  public:
   ShortText() = default;
   ShortText(const ShortText& o) { assign(o.data(), o.size()); }
-  ShortText(ShortText&& o) noexcept : len_(o.len_) {
+  ShortText(ShortText&& o) noexcept {
     std::memcpy(bytes_, o.bytes_, sizeof bytes_);
-    o.len_ = 0;
+    o.bytes_[0] = 0;
   }
   ShortText& operator=(const ShortText& o) {
     if (this != &o) assign(o.data(), o.size());
@@ -24,9 +25,8 @@ class ShortText {
   ShortText& operator=(ShortText&& o) noexcept {
     if (this != &o) {
       release();
-      len_ = o.len_;
       std::memcpy(bytes_, o.bytes_, sizeof bytes_);
-      o.len_ = 0;
+      o.bytes_[0] = 0;
     }
     return *this;
   }
@@ -34,39 +34,58 @@ class ShortText {
 
   /// Replaces the text with `len` bytes from `text`. Throws std::bad_alloc.
   void assign(const char* text, std::size_t len) {
-    if (len > UINT32_MAX) throw std::bad_alloc();
+    if (len > kMost) throw std::bad_alloc();
     char* copy = nullptr;
     if (len > kInline) {
       copy = new char[len];
       std::memcpy(copy, text, len);
     }
     release();
-    len_ = static_cast<std::uint32_t>(len);
     if (copy != nullptr) {
-      std::memcpy(bytes_, &copy, sizeof copy);
-    } else if (len > 0) {
-      std::memcpy(bytes_, text, len);
+      bytes_[0] = kOnHeap;
+      bytes_[1] = static_cast<char>(len & 0xff);
+      bytes_[2] = static_cast<char>((len >> 8) & 0xff);
+      bytes_[3] = static_cast<char>((len >> 16) & 0xff);
+      std::memcpy(bytes_ + 4, &copy, sizeof copy);
+    } else {
+      bytes_[0] = static_cast<char>(len);
+      if (len > 0) std::memcpy(bytes_ + 1, text, len);
     }
   }
 
   const char* data() const {
-    if (len_ <= kInline) return bytes_;
+    if (!onheap()) return bytes_ + 1;
     const char* p = nullptr;
-    std::memcpy(&p, bytes_, sizeof p);
+    std::memcpy(&p, bytes_ + 4, sizeof p);
     return p;
   }
-  std::size_t size() const { return len_; }
-
-  bool operator==(const ShortText& o) const { return len_ == o.len_ && std::memcmp(data(), o.data(), len_) == 0; }
-
- private:
-  static constexpr std::size_t kInline = 12;
-
-  void release() {
-    if (len_ > kInline) delete[] const_cast<char*>(data());
-    len_ = 0;
+  std::size_t size() const {
+    if (!onheap()) return static_cast<unsigned char>(bytes_[0]);
+    return static_cast<std::size_t>(static_cast<unsigned char>(bytes_[1])) |
+           static_cast<std::size_t>(static_cast<unsigned char>(bytes_[2])) << 8 |
+           static_cast<std::size_t>(static_cast<unsigned char>(bytes_[3])) << 16;
   }
 
-  std::uint32_t len_ = 0;
-  char bytes_[kInline] = {};  // the text, or the address of its heap copy
+  bool operator==(const ShortText& o) const {
+    const std::size_t n = size();
+    return n == o.size() && std::memcmp(data(), o.data(), n) == 0;
+  }
+
+ private:
+  static constexpr std::size_t kInline = 11;
+  static constexpr std::size_t kMost = (std::size_t{1} << 24) - 1;  // a length in three bytes
+  static constexpr char kOnHeap = static_cast<char>(0xff);
+
+  bool onheap() const { return bytes_[0] == kOnHeap; }
+
+  void release() {
+    if (onheap()) delete[] const_cast<char*>(data());
+    bytes_[0] = 0;
+  }
+
+  // The length, then the text; or kOnHeap, the length in three bytes (low
+  // byte first) and the address of the heap copy.
+  char bytes_[1 + kInline] = {};
 };
+
+static_assert(sizeof(ShortText) == 12, "a record stays at 32 bytes");

@@ -45,7 +45,7 @@
 // 4 bytes a record besides one sequential read of the keys; a radix sort of
 // keys and positions handles any other spread. Either way the result is a
 // permutation: the writer gathers the records through it, so that the
-// records themselves, 36 bytes each, need not move.
+// records themselves, 32 bytes each, need not move.
 #include <algorithm>
 #include <cstdint>
 #include <limits>

@@ -26,6 +26,7 @@ struct waypoints {
   }
 };
 using WP = waypoints;
+static_assert(sizeof(WP) == 32, "a record is 32 bytes, two to a cache line");
 
 /// What --fix writes beside a record: the lines that travel with it,
 /// written above it, and a comment after it on its line.

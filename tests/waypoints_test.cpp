@@ -70,6 +70,8 @@ TEST(ParseWayLine, ReadsTheSevenCuts) {
       {"blanks then parenthesis", "SpawnWaypointNum('1 2 3', 1, 2, 0   );\n", 1, 2, 3, 1, 2, "0"},
       {"a name, case kept", "SpawnWaypointNum('1 2 3', 1, 2, CampSpot);\n", 1, 2, 3, 1, 2, "CampSpot"},
       {"nine letters", "SpawnWaypointNum('1 2 3', 1, 2, ABCDEFGHI);\n", 1, 2, 3, 1, 2, "ABCDEFGHI"},
+      {"eleven bytes", "SpawnWaypointNum('1 2 3', 1, 2, CAMP|DUCK|X);\n", 1, 2, 3, 1, 2, "CAMP|DUCK|X"},
+      {"twelve bytes", "SpawnWaypointNum('1 2 3', 1, 2, CAMP|DUCK|XY);\n", 1, 2, 3, 1, 2, "CAMP|DUCK|XY"},
       {"longer than nine, kept whole", "SpawnWaypointNum('1 2 3', 1, 2, ABCDEFGHIJKLMNOPQR);\n", 1, 2, 3, 1, 2,
        "ABCDEFGHIJKLMNOPQR"},
       {"no blank or parenthesis keeps the line end", "SpawnWaypointNum('1 2 3', 1, 2, 0;\n", 1, 2, 3, 1, 2, "0;\n"},
@@ -352,6 +354,31 @@ TEST(WritePoints, RenumberingDoesNotWrap) {
   for (std::size_t i = 0; i < table.size(); ++i) table[i].number = static_cast<std::int32_t>(i);
   std::string text = written(table, 9);
   EXPECT_NE(text.find(stmt("'0.0 0.0 0.0', 1, 629991, 0")), std::string::npos);
+}
+
+TEST(Record, KeepsALastArgumentOfAnyLength) {
+  // Short texts are held in the record, longer ones apart: each length is
+  // kept through a copy, a move and an assignment over the other kind.
+  for (std::size_t len : {0, 1, 11, 12, 13, 255, 256, 70000}) {
+    SCOPED_TRACE(std::to_string(len) + " bytes");
+    std::string text(len, 'a');
+    for (std::size_t i = 0; i < len; ++i) text[i] = static_cast<char>('a' + i % 26);
+    const WP p = record(1, 2, 3, 4, 5, text);
+    EXPECT_EQ(lastarg(p), text);
+    WP copy = p;
+    EXPECT_EQ(lastarg(copy), text);
+    EXPECT_TRUE(copy == p);
+    WP moved = std::move(copy);
+    EXPECT_EQ(lastarg(moved), text);
+    EXPECT_EQ(lastarg(copy), "");  // NOLINT(bugprone-use-after-move): a moved record is empty
+    WP over = record(0, 0, 0, 0, 0, len > 11 ? "0" : "a text held apart");
+    over = moved;
+    EXPECT_EQ(lastarg(over), text);
+    over = record(0, 0, 0, 0, 0, len > 11 ? "0" : "a text held apart");
+    over = std::move(moved);
+    EXPECT_EQ(lastarg(over), text);
+    EXPECT_FALSE(over == record(1, 2, 3, 4, 5, text + "b"));
+  }
 }
 
 TEST(SwapPoints, ExchangesEveryField) {
