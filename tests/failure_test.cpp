@@ -213,6 +213,109 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
   }
 }
 
+// A script of `lines` statements of one length, out of order, so that a
+// failure can come at a line's end.
+std::string evenscript(int lines) {
+  std::string s;
+  for (int i = lines; i > 0; --i) s += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(1000 + i) + ", 0);\n";
+  return s;
+}
+
+#if defined(FAILINGCALLS)
+// The disk fails under a run: a read partway through the input, the close
+// of the written output or its rename. The run says so with the reason,
+// fails, and leaves every file as it was, with nothing beside them.
+TEST(Failure, AFailingDiskLeavesEveryFileAsItWas) {
+  if (!nativerun()) GTEST_SKIP() << "the failing calls are preloaded into a native run";
+  const std::string script = evenscript(2003);
+  const std::string line = "\t\tSpawnWaypointNum('1 2 3', 1, 1000, 0);\n";
+  const std::string partway = std::to_string(line.size() * 1926);
+  const std::string earlier = "an earlier, good output\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // on in.qc, beside in.out
+    std::vector<std::pair<const char*, std::string>> variables;
+    std::string console;  // after the echo, for the snippet run
+    std::string errors;
+  };
+  const std::string written = "\n2003 waypoints read.  Sorting...\n";
+  const Case cases[] = {
+      {"a read that fails partway",
+       {"in.qc"},
+       {{"TRAKSORT_TEST_FAIL_READ", "5"}, {"TRAKSORT_TEST_FAIL_READ_AFTER", partway}},
+       "Unable to read input file in.qc.\n\n",
+       "traksort: in.qc: Input/output error\n"},
+      {"-i: a read that fails partway",
+       {"-i", "in.qc"},
+       {{"TRAKSORT_TEST_FAIL_READ", "5"}, {"TRAKSORT_TEST_FAIL_READ_AFTER", partway}},
+       "",
+       "Unable to read input file in.qc.\n\ntraksort: in.qc: Input/output error\n"},
+      {"a close that fails",
+       {"in.qc"},
+       {{"TRAKSORT_TEST_FAIL_CLOSE", "5"}},
+       written + "Unable to write output file in.out.\n\n",
+       "traksort: in.out: Input/output error\n"},
+      {"-i: a close that fails",
+       {"-i", "in.qc"},
+       {{"TRAKSORT_TEST_FAIL_CLOSE", "5"}},
+       "",
+       "Unable to write output file in.qc.\n\ntraksort: in.qc: Input/output error\n"},
+      {"a rename that fails",
+       {"in.qc"},
+       {{"TRAKSORT_TEST_FAIL_RENAME", "5"}},
+       written + "Unable to write output file in.out.\n\n",
+       "traksort: in.out: Input/output error\n"},
+      {"-i: a rename that fails",
+       {"-i", "in.qc"},
+       {{"TRAKSORT_TEST_FAIL_RENAME", "5"}},
+       "",
+       "Unable to write output file in.qc.\n\ntraksort: in.qc: Input/output error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writefile(dir / "in.qc", script);
+    writefile(dir / "in.out", earlier);
+    RunSetup setup;
+    setup.inchild = [&c] {
+      for (const auto& [name, value] : c.variables) setenv(name, value.c_str(), 1);
+      setenv("LD_PRELOAD", FAILINGCALLS, 1);
+      setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    };
+    Outcome o = runtool(dir.path, c.args, setup);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.console, c.args[0] == "-i" ? "" : head(c.args) + c.console);
+    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_TRUE(samebytes(script, readfile(dir / "in.qc")));
+    EXPECT_EQ(readfile(dir / "in.out"), earlier);
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
+  }
+}
+
+// Where no temporary file may be made beside it, an existing output is
+// written in place; when that write fails, what it holds is cut short, so
+// it is removed.
+TEST(Failure, AFailedDirectWriteRemovesTheCutShortOutput) {
+  if (!nativerun()) GTEST_SKIP() << "the failing calls are preloaded into a native run";
+  TempDir dir;
+  writefile(dir / "in.qc", evenscript(2003));
+  writefile(dir / "in.out", "an earlier output\r\n");
+  RunSetup setup;
+  setup.inchild = [] {
+    setenv("TRAKSORT_TEST_FAIL_MKSTEMP", "13", 1);  // EACCES: no file may be made in the folder
+    setenv("LD_PRELOAD", FAILINGCALLS, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    rlimit r{20480, 20480};
+    setrlimit(RLIMIT_FSIZE, &r);
+  };
+  Outcome o = runtool(dir.path, {"in.qc"}, setup);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, head({"in.qc"}) + "\n2003 waypoints read.  Sorting...\nUnable to write output file in.out.\n\n");
+  EXPECT_EQ(o.errors, "traksort: in.out: File too large\n");
+  EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.qc"}));
+}
+#endif
+
 TEST(Failure, ACheckInTroubleExits2) {
   // A check tells a broken run (status 2) from warnings (status 1).
   struct Case {

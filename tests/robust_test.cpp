@@ -599,7 +599,7 @@ TEST(Robust, TheReplacedOutputKeepsItsOwnerGroupAndMode) {
 
 // Where a new file cannot take the output's name (a sticky folder and
 // another user's file, a folder the user may not create files in), the
-// output is written in place.
+// output is written in place; where it can, it is replaced.
 TEST(Robust, WhereTheRenameCannotReplaceTheOutputItIsWrittenInPlace) {
   const std::vector<OutputCase> cases = {
       {"a sticky folder and another user's file: written in place",
@@ -620,6 +620,28 @@ TEST(Robust, WhereTheRenameCannotReplaceTheOutputItIsWrittenInPlace) {
          const struct stat st = statof(d / "t" / "in.out");
          EXPECT_EQ(st.st_uid, 0u);
          EXPECT_EQ(readfile(d / "t" / "in.out"), kTidy);
+         EXPECT_EQ(listing(d / "t"), (std::vector<std::string>{"in.out"}));
+       }},
+      // Root may rename over any file: replaced, as anywhere else.
+      {"as root, another user's sticky folder and file: replaced",
+       nativeroot,
+       kRoot,
+       {"-o", "t/in.out", "in.qc"},
+       [](const TempDir& d) {
+         const fs::path t = reachable(d, "t", 01777);
+         EXPECT_EQ(chown(t.c_str(), kNobody, kNobody), 0);
+         writefile(t / "in.out", kEarlier);
+         EXPECT_EQ(chown((t / "in.out").c_str(), kNobody, kNobody), 0);
+         fs::create_hard_link(t / "in.out", d / "link");
+       },
+       nullptr,
+       0,
+       counts(1, "t/in.out"),
+       "",
+       [](const TempDir& d) {
+         EXPECT_EQ(readfile(d / "t" / "in.out"), kTidy);
+         EXPECT_EQ(readfile(d / "link"), kEarlier);  // a new file took the name
+         EXPECT_EQ(statof(d / "t" / "in.out").st_uid, kNobody);
          EXPECT_EQ(listing(d / "t"), (std::vector<std::string>{"in.out"}));
        }},
       {"a folder in which the user may not create a file: written in place",
