@@ -546,9 +546,18 @@ class MemoryFiles : public Files {
 
 TidyResult tidy(std::string_view input, const TidyOptions& options) {
   TidyResult r;
+  // The name is the name of the bytes given: "-" would be standard input,
+  // which is not there (a whole script would come back unchanged), and a
+  // name that begins with '-' follows "--", as on the command line.
+  if (options.name == kStandardStream) {
+    r.warnings = "traksort: the name '-' stands for standard input; give the bytes the name of their file\n";
+    r.status = 1;
+    return r;
+  }
   std::vector<std::string> argv = {"traksort"};
   if (options.mode == Mode::fix) argv.emplace_back("--fix");
   if (options.mode == Mode::script) argv.emplace_back("-i");
+  if (!options.name.empty() && options.name[0] == '-') argv.emplace_back("--");
   argv.push_back(options.name);
   if (!options.increment.empty()) argv.push_back(options.increment);
   Console con;

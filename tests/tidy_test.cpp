@@ -109,6 +109,31 @@ TEST(Tidy, GivesTheCommandLinesOutputReportAndMessages) {
   }
 }
 
+// The name is the bytes' own: never standard input, whatever the mode,
+// and a name that reads like an option is a name.
+TEST(Tidy, TheNameIsTheNameOfTheBytesGiven) {
+  const std::string script = "\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tSpawnWaypointNum('1 2 3', 1, 1, 0);\n";
+  for (const Mode mode : {Mode::snippet, Mode::fix, Mode::script}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const TidyResult got = tidy(script, {"", mode, "-"});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.output, "");
+    EXPECT_EQ(got.report, "");
+    EXPECT_EQ(got.warnings,
+              "traksort: the name '-' stands for standard input; give the bytes the name of their file\n");
+  }
+  const TidyResult script1 = tidy(script, {"", Mode::script, "--help"});
+  EXPECT_EQ(script1.status, 0);
+  EXPECT_EQ(script1.output,
+            "\tSpawnWaypointNum('1.0 2.0 3.0', 1, 1, 0);\n\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n");
+  EXPECT_EQ(script1.warnings, "");
+  const TidyResult snippet = tidy(script, {"", Mode::snippet, "-q.qc"});
+  EXPECT_EQ(snippet.status, 0);
+  EXPECT_EQ(snippet.report.substr(kBanner.size(), 21), "traksort -- -q.qc \n\n\n");
+  EXPECT_NE(snippet.report.find("2 sorted/renumbered waypoints written to -q.out"), std::string::npos)
+      << snippet.report;
+}
+
 // A large input read in memory gives every statement: the reader on
 // memory must not stop after the first part.
 TEST(Tidy, ReadsALargeInputWhole) {
