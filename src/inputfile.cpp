@@ -19,6 +19,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -68,10 +69,47 @@ void closeinput(InputFile& in) {
   in.fp = nullptr;
 }
 
-bool openinput(InputFile& in, const std::string& name) {
+namespace {
+
+// Opens `name` for reading only where it is a regular file (or a folder,
+// which the caller refuses with its own words): a FIFO is opened without
+// waiting for a writer, and closed unread. Null, with errno, when it cannot
+// be opened; null with `other` set when it is no regular file.
+std::FILE* openregular(const std::string& name, bool& other) {
+#if defined(_WIN32)
+  struct _stat64 st;
+  if (_stat64(name.c_str(), &st) == 0 && (st.st_mode & _S_IFMT) != _S_IFREG && (st.st_mode & _S_IFMT) != _S_IFDIR) {
+    other = true;
+    return nullptr;
+  }
+  return std::fopen(name.c_str(), "rb");
+#else
+  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))) {
+    close(fd);
+    other = true;
+    return nullptr;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  std::FILE* fp = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? fdopen(fd, "rb") : nullptr;
+  if (fp == nullptr) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+  }
+  return fp;
+#endif
+}
+
+}  // namespace
+
+bool openinput(InputFile& in, const std::string& name, bool regularonly) {
   closeinput(in);
   in.size = 0;
   in.error = 0;
+  in.other = false;
   in.standard = name == kStandard;
   if (in.standard) {
 #if defined(_WIN32)
@@ -79,9 +117,10 @@ bool openinput(InputFile& in, const std::string& name) {
 #endif
     in.fp = stdin;
   } else {
-    in.fp = std::fopen(name.c_str(), "rb");
+    errno = 0;
+    in.fp = regularonly ? openregular(name, in.other) : std::fopen(name.c_str(), "rb");
     if (in.fp == nullptr) {
-      in.error = errno != 0 ? errno : ENOENT;
+      in.error = in.other ? EINVAL : errno != 0 ? errno : ENOENT;
       return false;
     }
   }

@@ -14,6 +14,7 @@ struct InputFile {
   bool standard = false;    ///< it is standard input, which stays open
   std::uintmax_t size = 0;  ///< the bytes of a regular file (0 for anything else)
   int error = 0;            ///< why it could not be opened: an errno value
+  bool other = false;       ///< refused as no regular file (a FIFO, a device)
 
   InputFile() = default;
   /// Closes the input.
@@ -24,8 +25,10 @@ struct InputFile {
 
 /// Opens the input `name` ("-" is standard input) in binary mode, closing
 /// what `in` held. Returns false, with `in.error`, when it cannot be opened
-/// or is a folder.
-bool openinput(InputFile& in, const std::string& name);
+/// or is a folder. With `regularonly`, a name that leads to anything but a
+/// regular file is refused too, with `in.other` set, before a byte is read
+/// and without waiting for a FIFO's writer.
+bool openinput(InputFile& in, const std::string& name, bool regularonly = false);
 
 /// Closes the input (standard input stays open).
 void closeinput(InputFile& in);

@@ -149,8 +149,16 @@ int finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout) {
 
 // Opens the input `inname` (standard input for "-"), telling why not when
 // it cannot be read: a folder is no input.
-bool openinputfile(Console& con, Files& files, const std::string& inname, InputKind& kind) {
-  if (files.openinput(inname, kind) && (inname == kStandardStream || !kind.folder)) return true;
+bool openinputfile(Console& con, Files& files, const std::string& inname, InputKind& kind, bool regular = false) {
+  if (files.openinput(inname, kind, regular) && (inname == kStandardStream || !kind.folder)) return true;
+  if (kind.other) {
+    // -i replaces the file whole, which only a regular file can be: a
+    // FIFO's or a device's bytes are not read only to be refused after.
+    complain(con, "Unable to open output file %s.\n\n", inname.c_str());
+    syncconsole(con);
+    tell(con, "traksort: %s: not a regular file; -i rewrites only regular files\n", escaped(inname).c_str());
+    return false;
+  }
   complain(con, "Unable to open input file %s.\n\n", inname.c_str());
   tellreason(con, inname, kind.folder ? EISDIR : files.error());
   return false;
@@ -386,7 +394,8 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
   const std::string& name = warningname(opt, inname);
   try {
     InputKind kind;
-    if (!openinputfile(con, files, inname, kind)) return ScriptDone::failed;
+    const bool replaces = !opt.check && !opt.diff && !fromstdin;
+    if (!openinputfile(con, files, inname, kind, replaces)) return ScriptDone::failed;
     ScriptBytes bytes;
     const bool read = files.readinput(bytes);
     const std::string_view before = bytes.view();
@@ -403,7 +412,7 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
         printfound(con, name, messages, !opt.check);
       }
     };
-    if (!opt.check && !opt.diff && !fromstdin) {
+    if (replaces) {
       Replacement replacement(opt, inname, before, files);
       DosWriter out(&replacement);
       tidyscript(before, numinc, messages, split, out);
@@ -498,7 +507,7 @@ class MemoryFiles : public Files {
       : input_(input), output_(output), name_(std::move(name)) {}
   // Only the input's own name names a file here; any other word that the
   // command line takes for an input is a file that does not exist.
-  bool openinput(const std::string& name, InputKind& kind) override {
+  bool openinput(const std::string& name, InputKind& kind, bool /*regular*/) override {
     error_ = name == name_ ? 0 : ENOENT;
     kind = InputKind{false, input_.size()};
     return error_ == 0;

@@ -24,6 +24,7 @@ extern std::atomic<std::size_t> gFailedRequest;
 struct InputKind {
   bool folder = false;
   std::uintmax_t size = 0;
+  bool other = false;  ///< no regular file, where only one was to be opened
 };
 
 /// A whole script as read: its bytes, in a buffer that is not cleared
@@ -40,8 +41,10 @@ class Files {
  public:
   virtual ~Files() = default;
   /// Opens the input `name` ("-" is standard input); false when it cannot be
-  /// opened. Sets `kind` to what it is.
-  virtual bool openinput(const std::string& name, InputKind& kind) = 0;
+  /// opened. Sets `kind` to what it is. With `regular`, anything but a
+  /// regular file (a FIFO, a device) is not opened for reading at all:
+  /// false, with `kind.other`, and nothing read from it.
+  virtual bool openinput(const std::string& name, InputKind& kind, bool regular) = 0;
   /// A reader of the open input. Throws std::bad_alloc.
   virtual DosReader reader() = 0;
   /// Closes the input, once it is read.

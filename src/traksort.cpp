@@ -100,9 +100,10 @@ class RealFiles : public Files {
   RealFiles& operator=(const RealFiles&) = delete;
   ~RealFiles() override = default;
 
-  bool openinput(const std::string& name, InputKind& kind) override {
-    if (!::openinput(in_, name)) {
+  bool openinput(const std::string& name, InputKind& kind, bool regular) override {
+    if (!::openinput(in_, name, regular)) {
       error_ = in_.error;
+      kind.other = in_.other;
       return false;
     }
     kind = InputKind{false, in_.size};

@@ -123,4 +123,35 @@ TEST(Hostile, FixAddsNoSecondTrailerToAScriptWithoutStatements) {
   }
 }
 
+// -i replaces a regular file whole: a FIFO or a device is refused before
+// a byte is read from it, and a FIFO without a writer does not hold the run.
+TEST(Hostile, InPlaceRefusesWhatIsNoRegularFileBeforeReadingIt) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir / "pipe.qc").c_str(), 0644), 0);
+  fs::create_symlink("pipe.qc", dir / "link.qc");
+  const auto refused = [](const std::string& name) {
+    return "Unable to open output file " + name + ".\n\ntraksort: " + name +
+           ": not a regular file; -i rewrites only regular files\n";
+  };
+  // Nobody writes to it: the run must not wait for a writer.
+  for (const char* name : {"pipe.qc", "link.qc", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    const Outcome o = runtool(dir.path, {"-i", name});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.errors, refused(name));
+  }
+  // A script waits in it: it is still there after the run.
+  const int fd = open((dir / "pipe.qc").c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, kScript.data(), kScript.size()), static_cast<ssize_t>(kScript.size()));
+  const Outcome o = runtool(dir.path, {"-i", "pipe.qc", "a.qc"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors.substr(0, refused("pipe.qc").size()), refused("pipe.qc"));
+  std::string left(kScript.size() + 1, '\0');
+  const ssize_t n = read(fd, left.data(), left.size());
+  close(fd);
+  EXPECT_EQ(left.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0), kScript);
+  EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"link.qc", "pipe.qc"}));
+}
+
 }  // namespace
