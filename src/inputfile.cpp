@@ -137,8 +137,8 @@ bool openinput(InputFile& in, const std::string& name, bool regularonly) {
   const bool folder = S_ISDIR(st.st_mode);
   const bool regular = S_ISREG(st.st_mode);
 #endif
-  if (folder && !in.standard) {
-    std::fclose(in.fp);
+  if (folder) {
+    if (!in.standard) std::fclose(in.fp);  // standard input stays open
     in.fp = nullptr;
     in.error = EISDIR;
     return false;

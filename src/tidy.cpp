@@ -148,9 +148,10 @@ int finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout) {
 }
 
 // Opens the input `inname` (standard input for "-"), telling why not when
-// it cannot be read: a folder is no input.
+// it cannot be read: a folder is no input, whether named or on standard
+// input.
 bool openinputfile(Console& con, Files& files, const std::string& inname, InputKind& kind, bool regular = false) {
-  if (files.openinput(inname, kind, regular) && (inname == kStandardStream || !kind.folder)) return true;
+  if (files.openinput(inname, kind, regular) && !kind.folder) return true;
   if (kind.other) {
     // -i replaces the file whole, which only a regular file can be: a
     // FIFO's or a device's bytes are not read only to be refused after.

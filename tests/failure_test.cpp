@@ -35,6 +35,71 @@ TEST(Failure, InputCannotBeOpened) {
   }
 }
 
+// The reason is the system's own for each way an input cannot be had; a
+// folder is no input, whether named or on standard input, and that is
+// known before anything is read or written.
+TEST(Failure, AnInputThatCannotBeOpenedSaysWhy) {
+  if (windowsrun()) GTEST_SKIP() << "the host's links and folders on standard input are not Windows'";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* stdinfile;
+    std::string console;  // after the echo, where the run reports on standard output
+    std::string errors;
+    int status;
+  };
+  const std::string loop = "Unable to open input file loop.qc.\n\n";
+  const std::string through = "Unable to open input file file.qc/x.qc.\n\n";
+  const std::string folder = "Unable to open input file -.\n\n";
+  const Case cases[] = {
+      {"a loop of links", {"loop.qc"}, nullptr, loop, "traksort: loop.qc: Too many levels of symbolic links\n", 1},
+      {"-i: a loop of links",
+       {"-i", "loop.qc"},
+       nullptr,
+       "",
+       loop + "traksort: loop.qc: Too many levels of symbolic links\n",
+       1},
+      {"a path through a file", {"file.qc/x.qc"}, nullptr, through, "traksort: file.qc/x.qc: Not a directory\n", 1},
+      {"--check -i: a path through a file",
+       {"--check", "-i", "file.qc/x.qc"},
+       nullptr,
+       "",
+       through + "traksort: file.qc/x.qc: Not a directory\n",
+       2},
+      {"a folder on standard input", {"-"}, "folder.d", "", folder + "traksort: -: Is a directory\n", 1},
+      {"a folder on standard input, the output named",
+       {"-o", "x.out", "-"},
+       "folder.d",
+       folder,
+       "traksort: -: Is a directory\n",
+       1},
+      {"-i: a folder on standard input", {"-i", "-"}, "folder.d", "", folder + "traksort: -: Is a directory\n", 1},
+      {"--diff: a folder on standard input",
+       {"--diff", "-"},
+       "folder.d",
+       "",
+       folder + "traksort: -: Is a directory\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory(dir / "folder.d");
+    fs::create_symlink("loop2.qc", dir / "loop.qc");
+    fs::create_symlink("loop.qc", dir / "loop2.qc");
+    writefile(dir / "file.qc", kSnippet);
+    const std::vector<std::string> before = listing(dir.path);
+    RunSetup setup;
+    setup.stdinfile = c.stdinfile;
+    Outcome o = runtool(dir.path, c.args, setup);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.console, c.console.empty() ? "" : head(c.args) + c.console);
+    EXPECT_EQ(o.errors, c.errors);
+    EXPECT_EQ(listing(dir.path), before);
+    EXPECT_EQ(readfile(dir / "file.qc"), kSnippet);
+  }
+}
+
 TEST(Failure, OutputWouldBeTheInput) {
   struct Case {
     const char* name;
@@ -245,11 +310,12 @@ TEST(Failure, AFailingDiskLeavesEveryFileAsItWas) {
        {{"TRAKSORT_TEST_FAIL_READ", "5"}, {"TRAKSORT_TEST_FAIL_READ_AFTER", partway}},
        "Unable to read input file in.qc.\n\n",
        "traksort: in.qc: Input/output error\n"},
+      // ESTALE: the reason is the call's own, not a general one.
       {"-i: a read that fails partway",
        {"-i", "in.qc"},
-       {{"TRAKSORT_TEST_FAIL_READ", "5"}, {"TRAKSORT_TEST_FAIL_READ_AFTER", partway}},
+       {{"TRAKSORT_TEST_FAIL_READ", "116"}, {"TRAKSORT_TEST_FAIL_READ_AFTER", partway}},
        "",
-       "Unable to read input file in.qc.\n\ntraksort: in.qc: Input/output error\n"},
+       "Unable to read input file in.qc.\n\ntraksort: in.qc: Stale file handle\n"},
       {"a close that fails",
        {"in.qc"},
        {{"TRAKSORT_TEST_FAIL_CLOSE", "5"}},
