@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <dtl/dtl.hpp>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -79,6 +81,69 @@ std::string range(std::size_t start, std::size_t count) {
   return std::to_string(count == 0 ? start : start + 1) + "," + std::to_string(count);
 }
 
+// The name without its "./" parts and doubled slashes, which git apply
+// refuses and which point to the same file: "./sub//x.qc" is "sub/x.qc".
+std::string plainpath(std::string_view name) {
+  std::string out;
+  std::size_t at = 0;
+  const bool absolute = !name.empty() && name[0] == '/';
+  while (at <= name.size()) {
+    std::size_t end = name.find('/', at);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(at, end - at);
+    const bool last = end == name.size();
+    if (!part.empty() && part != ".") {
+      if (!out.empty() || absolute) out += '/';
+      out.append(part);
+    } else if (last && part == "." && out.empty() && !absolute) {
+      out = ".";  // the name was "." or "./": keep what there is
+    }
+    at = end + 1;
+  }
+  return out.empty() && absolute ? "/" : out;
+}
+
+// Whether git would quote the name: a control character, a double quote or
+// a backslash (so a name that begins with one), or a byte above 127; and,
+// so that patch does not drop it, a blank at its end.
+bool needsquotes(std::string_view name) {
+  if (name.empty()) return false;
+  if (name.back() == ' ') return true;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f || b >= 0x80 || c == '"' || c == '\\') return true;
+  }
+  return false;
+}
+
+// The name as a header gives it: without "./" parts; in double quotes with
+// C escapes where git would quote it, so that no byte of a name can end the
+// header line or begin another. A plain name with a blank in it ends with a
+// tab, as after it diff writes the time: patch takes a name up to a blank
+// where no tab follows it.
+std::string headername(std::string_view given) {
+  const std::string name = plainpath(given);
+  if (!needsquotes(name)) return name + (name.find(' ') != std::string::npos ? "\t" : "");
+  static constexpr char kEscaped[] = "\a\b\t\n\v\f\r\"\\";
+  static constexpr char kLetter[] = "abtnvfr\"\\";
+  std::string out = "\"";
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    const char* escape = c != '\0' ? std::strchr(kEscaped, c) : nullptr;
+    if (escape != nullptr) {
+      out += '\\';
+      out += kLetter[escape - kEscaped];
+    } else if (b < 0x20 || b >= 0x7f) {
+      const char octal[] = {'\\', static_cast<char>('0' + (b >> 6)), static_cast<char>('0' + ((b >> 3) & 7)),
+                            static_cast<char>('0' + (b & 7))};
+      out.append(octal, sizeof octal);
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
 }  // namespace
 
 std::string unifieddiff(std::string_view before, std::string_view after, std::string_view oldname,
@@ -99,13 +164,8 @@ std::string unifieddiff(std::string_view before, std::string_view after, std::st
   ops.insert(ops.end(), tail, Op::same);
 
   std::string out;
-  // A name with a blank in it ends with a tab, as after it diff writes the
-  // time: patch takes a name up to a blank where no tab follows it.
-  const auto name = [&](const char* lead, std::string_view n) {
-    out.append(lead).append(n).append(n.find(' ') != std::string_view::npos ? "\t\n" : "\n");
-  };
-  name("--- ", oldname);
-  name("+++ ", newname);
+  out.append("--- ").append(headername(oldname)).append("\n");
+  out.append("+++ ").append(headername(newname)).append("\n");
   // Where each op stands in the two texts.
   std::vector<std::size_t> at(ops.size() + 1), bt(ops.size() + 1);
   for (std::size_t k = 0; k < ops.size(); ++k) {

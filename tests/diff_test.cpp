@@ -42,6 +42,34 @@ TEST(UnifiedDiff, HunksAsDiffWritesThem) {
   }
 }
 
+TEST(UnifiedDiff, HeadersCarryAnyNameOnOneLine) {
+  struct Row {
+    std::string name, header;
+  };
+  const Row rows[] = {
+      {"maps/a.qc", "maps/a.qc"},
+      {"my maps/a.qc", "my maps/a.qc\t"},
+      {"./maps/./a.qc", "maps/a.qc"},
+      {".//maps//a.qc", "maps/a.qc"},
+      {"/abs/./a.qc", "/abs/a.qc"},
+      {"../a.qc", "../a.qc"},
+      {".hidden/a.qc", ".hidden/a.qc"},
+      {"a\tb.qc", "\"a\\tb.qc\""},
+      {"a\nb.qc", "\"a\\nb.qc\""},
+      {"a.qc ", "\"a.qc \""},
+      {"say \"hi\".qc", "\"say \\\"hi\\\".qc\""},
+      {"back\\slash", "\"back\\\\slash\""},
+      {"\x1b[31m\x7f\x01.qc", "\"\\033[31m\\177\\001.qc\""},
+      {"caf\xc3\xa9.qc", "\"caf\\303\\251.qc\""},
+      {"cr\r.qc", "\"cr\\r.qc\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string d = unifieddiff("a\n", "b\n", row.name, row.name);
+    EXPECT_EQ(d, "--- " + row.header + "\n+++ " + row.header + "\n@@ -1,1 +1,1 @@\n-a\n+b\n");
+  }
+}
+
 TEST(UnifiedDiff, ALargeChangeIsGivenWhole) {
   // Too many differing lines for the shortest edit script: one change of
   // them all, between the common head and tail.

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,77 @@ TEST(Hostile, InPlaceRefusesWhatIsNoRegularFileBeforeReadingIt) {
   close(fd);
   EXPECT_EQ(left.substr(0, n > 0 ? static_cast<std::size_t>(n) : 0), kScript);
   EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"link.qc", "pipe.qc"}));
+}
+
+// Runs a command in a folder through the shell; its status.
+int shell(const fs::path& dir, const std::string& command) {
+  return std::system(("cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1").c_str());
+}
+
+// --diff with names that hold what a header line cannot: patch -p0 and git
+// apply -p0 take it and give what -i gives, and a name written to inject a
+// hunk for another file patches only itself.
+TEST(Hostile, DiffHeadersCarryAnyName) {
+  if (windowsrun()) GTEST_SKIP() << "Windows file names cannot hold control characters or double quotes";
+  const std::vector<std::string> names = {"a\tb.qc",
+                                          "nl\n.qc",
+                                          "x.qc ",
+                                          "q\"uote.qc",
+                                          "\"q.qc",
+                                          "back\\slash.qc",
+                                          "caf\xc3\xa9.qc",
+                                          "esc\x1b[31m.qc",
+                                          "sp ace.qc",
+                                          "cr\r.qc",
+                                          "evil\n--- Makefile\n+++ Makefile\n@@ -1,1 +1,1 @@\n-all:\n+pwned:\n.qc"};
+  TempDir dir;
+  for (const char* d : {"diffed", "patched", "applied", "inplace"}) {
+    fs::create_directories(dir / d / "sub");
+    writefile(dir / d / "Makefile", "all:\n");
+    for (const std::string& n : names) writefile(dir / d / n, kScript);
+    writefile(dir / d / "sub" / "x.qc", kScript);
+  }
+  std::vector<std::string> args = {"--diff"};
+  args.insert(args.end(), names.begin(), names.end());
+  args.emplace_back("./sub/./x.qc");
+  RunSetup setup;
+  setup.outputonstdout = true;
+  const Outcome o = runtool(dir / "diffed", args, setup);
+  EXPECT_EQ(o.status, 1);
+  // Every header is one line of its own, and no line of the diff but the
+  // headers begins with "---" or "+++".
+  std::size_t headers = 0;
+  for (std::size_t at = 0; at < o.console.size();) {
+    const std::size_t end = o.console.find('\n', at);
+    const std::string line = o.console.substr(at, end - at);
+    if (line.rfind("--- ", 0) == 0 || line.rfind("+++ ", 0) == 0) ++headers;
+    at = end == std::string::npos ? o.console.size() : end + 1;
+  }
+  EXPECT_EQ(headers, 2 * (names.size() + 1));
+  EXPECT_NE(o.console.find("--- sub/x.qc\n+++ sub/x.qc\n"), std::string::npos);
+  writefile(dir / "a.diff", o.console);
+
+  args[0] = "-i";
+  args.back() = "sub/x.qc";
+  ASSERT_EQ(runtool(dir / "inplace", args).status, 0);
+  const auto same = [&](const char* d) {
+    EXPECT_EQ(readfile(dir / d / "Makefile"), "all:\n");
+    for (const std::string& n : names)
+      EXPECT_TRUE(samebytes(readfile(dir / "inplace" / n), readfile(dir / d / n))) << n;
+    EXPECT_TRUE(samebytes(readfile(dir / "inplace" / "sub" / "x.qc"), readfile(dir / d / "sub" / "x.qc")));
+  };
+  bool applied = false;
+  if (shell(dir.path, "command -v patch") == 0) {
+    EXPECT_EQ(shell(dir / "patched", "patch -p0 < ../a.diff"), 0);
+    same("patched");
+    applied = true;
+  }
+  if (shell(dir.path, "command -v git") == 0) {
+    EXPECT_EQ(shell(dir / "applied", "git apply -p0 ../a.diff"), 0);
+    same("applied");
+    applied = true;
+  }
+  if (!applied) GTEST_SKIP() << "neither patch nor git is installed: the diff was not applied";
 }
 
 }  // namespace
