@@ -912,6 +912,18 @@ TEST(Robust, NamesWithControlCharactersAreEscaped) {
        {esc},
        "Unable to open input file " + esc + ".\n\n",
        "traksort: w\\x1b[31m.qc: No such file or directory\n"},
+      // A carriage return would take the line back to its start; bytes
+      // that encode a UTF-16 surrogate are no character a terminal shows.
+      {"a carriage return and a vertical tab in a missing input's name",
+       "",
+       {"w\r\v.qc"},
+       "Unable to open input file w\r\v.qc.\n\n",
+       "traksort: w\\r\\x0b.qc: No such file or directory\n"},
+      {"a surrogate encoded in a missing input's name",
+       "",
+       {"w\xed\xa0\x80.qc"},
+       "Unable to open input file w\xed\xa0\x80.qc.\n\n",
+       "traksort: w\\xed\\xa0\\x80.qc: No such file or directory\n"},
       {"a tab and a bell in the increment word",
        kSnippet,
        {"in.qc", "\tx\x07"},

@@ -146,6 +146,21 @@ TEST(Script, InPlaceWithASuffixKeepsTheEarlierFile) {
       EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"maps", "maps.qc", "maps.qc.bak"}));
     }
   }
+  // NAME+SUFFIX a link to NAME: the link is a name, not the file; the
+  // earlier file takes its place, and the backup is no longer NAME.
+  if (!windowsrun()) {
+    TempDir dir;
+    const std::string script = readfile(data("maps.qc"));
+    writefile(dir / "maps.qc", script);
+    fs::create_symlink("maps.qc", dir / "maps.qc.orig");
+    Outcome o = runtool(dir.path, {"-i.orig", "maps.qc"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(nonotes(o.errors), "");
+    EXPECT_TRUE(samebytes(readfile(data("maps.expected")), readfile(dir / "maps.qc")));
+    EXPECT_FALSE(fs::is_symlink(dir / "maps.qc.orig"));
+    EXPECT_TRUE(samebytes(script, readfile(dir / "maps.qc.orig")));
+    EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"maps.qc", "maps.qc.orig"}));
+  }
   // A word after -i is an input, not a suffix.
   TempDir dir;
   writefile(dir / "maps.qc", readfile(data("maps.qc")));
