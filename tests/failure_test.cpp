@@ -247,9 +247,14 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
        },
        "Unable to allocated ", "", memorylimitable},
   };
+  std::string notrun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (!c.can()) continue;
+    if (!c.can()) {
+      notrun += std::string(notrun.empty() ? "not run here: " : "; ") + c.name +
+                ": needs a native run (a memory limit, a build without the sanitizers)";
+      continue;
+    }
     TempDir dir;
     if (c.input.empty()) {
       fs::create_symlink("/proc/self/mem", dir / "in.qc");  // reading it fails
@@ -276,6 +281,7 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
     EXPECT_EQ(readfile(dir / "in.out"), earlier);
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
   }
+  if (!notrun.empty()) GTEST_SKIP() << notrun;
 }
 
 // A script of `lines` statements of one length, out of order, so that a

@@ -31,15 +31,7 @@ const std::string kWarning =
     "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n";
 const std::string kEarlier = "an earlier output\r\n";
 
-// The user other tests run as, where a test switches user.
-constexpr uid_t kNobody = 65534;
-
 bool asroot() { return geteuid() == 0; }
-
-// Runs in the child: the tool runs as kNobody, in no group but its own.
-void becomenobody() {
-  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
-}
 
 // What a file is: its inode, owner, group and mode.
 struct stat statof(const fs::path& p) {
@@ -340,11 +332,14 @@ struct OutputCase {
   std::function<void(const TempDir&)> check;  // the files after the run
 };
 
+// Runs the cases that can run here; the test ends skipped when some cannot,
+// with their reasons.
 void runoutputcases(const std::vector<OutputCase>& cases) {
+  std::string notrun;
   for (const OutputCase& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.can()) {
-      std::printf("skipped: %s: %s\n", c.name, c.why);
+      notrun += std::string(notrun.empty() ? "not run here: " : "; ") + c.name + ": " + c.why;
       continue;
     }
     TempDir dir;
@@ -361,6 +356,7 @@ void runoutputcases(const std::vector<OutputCase>& cases) {
     EXPECT_EQ(readfile(dir / "in.qc"), kSnippet);
     c.check(dir);
   }
+  if (!notrun.empty()) GTEST_SKIP() << notrun;
 }
 
 bool always() { return true; }
@@ -557,8 +553,8 @@ TEST(Robust, TheReplacedOutputKeepsItsOwnerGroupAndMode) {
          EXPECT_EQ(readfile(d / "in.out"), kTidy);
        }},
       {"a group that cannot be kept: no set-ID bits",
-       nativeroot,
-       kRoot,
+       nobodycanrun,
+       kNobodyCannotRun,
        {"-o", "w/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path w = reachable(d, "w", 0777);
@@ -567,7 +563,7 @@ TEST(Robust, TheReplacedOutputKeepsItsOwnerGroupAndMode) {
          chmod((w / "in.out").c_str(), 06755);
          chmod((d / "in.qc").c_str(), 0644);
        },
-       [](RunSetup& s) { s.inchild = becomenobody; },
+       runasnobody,
        0,
        counts(1, "w/in.out"),
        "",
@@ -578,8 +574,8 @@ TEST(Robust, TheReplacedOutputKeepsItsOwnerGroupAndMode) {
          EXPECT_EQ(st.st_mode & 07777, 0755u);
        }},
       {"a read-only output of the user's own, not root: refused",
-       nativeroot,
-       kRoot,
+       nobodycanrun,
+       kNobodyCannotRun,
        {"-o", "w/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path w = reachable(d, "w", 0777);
@@ -588,7 +584,7 @@ TEST(Robust, TheReplacedOutputKeepsItsOwnerGroupAndMode) {
          chmod((w / "in.out").c_str(), 0444);
          chmod((d / "in.qc").c_str(), 0644);
        },
-       [](RunSetup& s) { s.inchild = becomenobody; },
+       runasnobody,
        1,
        opened + "w/in.out.\n\n",
        "traksort: w/in.out: Permission denied\n",
@@ -603,8 +599,8 @@ TEST(Robust, TheReplacedOutputKeepsItsOwnerGroupAndMode) {
 TEST(Robust, WhereTheRenameCannotReplaceTheOutputItIsWrittenInPlace) {
   const std::vector<OutputCase> cases = {
       {"a sticky folder and another user's file: written in place",
-       nativeroot,
-       kRoot,
+       nobodycanrun,
+       kNobodyCannotRun,
        {"-o", "t/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path t = reachable(d, "t", 01777);
@@ -612,7 +608,7 @@ TEST(Robust, WhereTheRenameCannotReplaceTheOutputItIsWrittenInPlace) {
          chmod((t / "in.out").c_str(), 0666);
          chmod((d / "in.qc").c_str(), 0644);
        },
-       [](RunSetup& s) { s.inchild = becomenobody; },
+       runasnobody,
        0,
        counts(1, "t/in.out"),
        "",
@@ -645,8 +641,8 @@ TEST(Robust, WhereTheRenameCannotReplaceTheOutputItIsWrittenInPlace) {
          EXPECT_EQ(listing(d / "t"), (std::vector<std::string>{"in.out"}));
        }},
       {"a folder in which the user may not create a file: written in place",
-       nativeroot,
-       kRoot,
+       nobodycanrun,
+       kNobodyCannotRun,
        {"-o", "r/in.out", "in.qc"},
        [](const TempDir& d) {
          const fs::path r = reachable(d, "r", 0755);
@@ -654,7 +650,7 @@ TEST(Robust, WhereTheRenameCannotReplaceTheOutputItIsWrittenInPlace) {
          EXPECT_EQ(chown((r / "in.out").c_str(), kNobody, kNobody), 0);
          chmod((d / "in.qc").c_str(), 0644);
        },
-       [](RunSetup& s) { s.inchild = becomenobody; },
+       runasnobody,
        0,
        counts(1, "r/in.out"),
        "",
@@ -716,6 +712,7 @@ TEST(Robust, NoRoomOrAModeThatCannotBeSetLeavesTheEarlierOutput) {
   // set fails the write. An inode-less file system where one can be
   // mounted, else an injected failure.
   if (!nativerun()) GTEST_SKIP() << "needs a native run";
+  std::string notrun;
   {
     SCOPED_TRACE("a file system without a free inode");
     TempDir dir;
@@ -723,7 +720,7 @@ TEST(Robust, NoRoomOrAModeThatCannotBeSetLeavesTheEarlierOutput) {
     const fs::path mnt = dir / "mnt";
     fs::create_directory(mnt);
     if (mount("traksort-test", mnt.c_str(), "tmpfs", 0, "nr_inodes=3,size=1m") != 0) {
-      std::printf("skipped: no tmpfs can be mounted here (needs root); the injected failure below stands for it\n");
+      notrun = "not run here: a file system without a free inode: no tmpfs can be mounted (needs root)";
     } else {
       writefile(mnt / "in.out", kEarlier);
       for (int i = 0; i < 10; ++i) writefile(mnt / ("f" + std::to_string(i)), "");  // until no inode is left
@@ -772,6 +769,7 @@ TEST(Robust, NoRoomOrAModeThatCannotBeSetLeavesTheEarlierOutput) {
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
   }
 #endif
+  if (!notrun.empty()) GTEST_SKIP() << notrun;
 }
 
 TEST(Robust, AnAppendOnlyOrImmutableOutputIsRefusedBeforeTheRead) {

@@ -272,6 +272,7 @@ int shell(const fs::path& dir, const std::string& command) {
 }
 
 TEST(Script, DiffIsWhatInPlaceWouldDo) {
+  bool notapplied = false;
   for (const Variant& v : kVariants) {
     SCOPED_TRACE(v.name);
     TempDir dir;
@@ -308,7 +309,7 @@ TEST(Script, DiffIsWhatInPlaceWouldDo) {
       EXPECT_TRUE(samebytes(want, readfile(dir / maps / "a.qc")));
       applied = true;
     }
-    if (!applied) std::fprintf(stderr, "neither patch nor git is installed: the diff was not applied\n");
+    if (!applied) notapplied = true;
 
     // Nothing left to change: no diff, status 0; trouble: 2.
     o = runtool(dir.path, {"--diff", maps + "/b.qc"}, setup);
@@ -319,6 +320,7 @@ TEST(Script, DiffIsWhatInPlaceWouldDo) {
     EXPECT_EQ(o.console, "");
     EXPECT_EQ(nonotes(o.errors), missing("missing.qc"));
   }
+  if (notapplied) GTEST_SKIP() << "neither patch nor git is installed: the diff was not applied";
 }
 
 TEST(Script, SeveralInputsAreEachHandled) {
@@ -334,9 +336,8 @@ TEST(Script, SeveralInputsAreEachHandled) {
   RunSetup setup;
   if (geteuid() == 0) {
     // As root every folder may be written: the run drops to nobody.
-    setup.inchild = [] {
-      if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
-    };
+    if (!nobodycanrun()) GTEST_SKIP() << kNobodyCannotRun;
+    runasnobody(setup);
   }
   // Every file may be written: only the folder of ro/b.qc may not. That file
   // is still never written in place, where a failure would lose it.
@@ -459,6 +460,7 @@ TEST(Script, AnInterruptedInPlaceLeavesTheFile) {
   std::string script = "void() a =\n{\n";
   for (int i = 0; i < 1000000; ++i) script += "\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 1000) + ", 0);\n";
   script += "};\n";
+  std::string notrun;
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     TempDir dir;
@@ -473,13 +475,15 @@ TEST(Script, AnInterruptedInPlaceLeavesTheFile) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     if (!seen) {
-      std::fprintf(stderr, "the run ended before its temporary file was seen\n");
+      notrun += std::string(notrun.empty() ? "not run here: " : "; ") + strsignal(sig) +
+                ": the run ended before its temporary file was seen";
       continue;
     }
     EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << wstatus;
     EXPECT_TRUE(readfile(dir / "maps.qc") == script);
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
   }
+  if (!notrun.empty()) GTEST_SKIP() << notrun;
 }
 
 }  // namespace

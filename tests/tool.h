@@ -3,9 +3,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +46,7 @@ struct RunSetup {
   bool errorsonstdout = false;    ///< standard error goes where standard output goes (2>&1)
   bool outputonstdout = false;    ///< standard output is the tool's output: kept byte for byte
   std::function<void()> inchild;  ///< runs in the child just before the tool, such as to set a limit
+  std::string program;            ///< the tool to run in place of the one under test (runasnobody's copy)
 };
 
 /// A fresh folder, removed with everything in it at the end of the test.
@@ -71,6 +74,57 @@ inline std::vector<std::string> toolcommand() {
   const char* exe = std::getenv("TRAKSORT_TEST_EXE");
   cmd.push_back(exe != nullptr ? exe : TRAKSORT_EXE);
   return cmd;
+}
+
+/// The user that a test runs the tool as where root would be allowed what
+/// the test is about.
+constexpr uid_t kNobody = 65534;
+
+/// In the child: the run goes on as kNobody, in no group but its own.
+inline void becomenobody() {
+  if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(126);
+}
+
+/// A copy of the tool under test that kNobody may run, in a folder of its
+/// own under the temporary folder, made at the first call and removed when
+/// the test program ends: the build's own tool may lie in a folder that
+/// only its owner may enter (a checkout in root's home folder, or in a
+/// `mktemp -d` folder). Empty when kNobody cannot run it there either.
+inline const fs::path& nobodystool() {
+  static const struct Copy {
+    TempDir dir;
+    fs::path exe;
+    Copy() {
+      chmod(dir.path.c_str(), 0755);
+      const fs::path tool = dir / "traksort";
+      std::error_code ec;
+      fs::copy_file(toolcommand().back(), tool, ec);
+      if (ec || chmod(tool.c_str(), 0755) != 0) return;
+      const pid_t pid = fork();
+      if (pid == 0) {
+        becomenobody();
+        _exit(access(tool.c_str(), X_OK) == 0 ? 0 : 1);
+      }
+      int wstatus = 0;
+      if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0) exe = tool;
+    }
+  } copy;
+  return copy.exe;
+}
+
+/// Whether a test may run the tool as kNobody here: as root, natively, and
+/// with a temporary folder that kNobody can reach.
+inline bool nobodycanrun() {
+  return geteuid() == 0 && std::getenv("TRAKSORT_TEST_RUNNER") == nullptr && !nobodystool().empty();
+}
+inline const char* const kNobodyCannotRun =
+    "needs root, a native run and a temporary folder that the user nobody may enter, for a copy of the tool";
+
+/// Sets `setup` up for a run of the tool as kNobody, from nobodystool()
+/// (see nobodycanrun()).
+inline void runasnobody(RunSetup& setup) {
+  setup.program = nobodystool().string();
+  setup.inchild = becomenobody;
 }
 
 /// With TRAKSORT_TEST_CONSOLE_CRLF (the tool runs on Windows), the console's
@@ -139,6 +193,7 @@ inline std::string anyreason(const std::string& errors) {
 /// One run of the tool, as runtool below describes.
 inline Outcome runonce(const fs::path& cwd, const std::vector<std::string>& args, const RunSetup& setup) {
   std::vector<std::string> cmd = toolcommand();
+  if (!setup.program.empty()) cmd.back() = setup.program;
   const std::string program = cmd[0];
   if (cmd.size() == 1) cmd[0] = "traksort";
   cmd.insert(cmd.end(), args.begin(), args.end());
