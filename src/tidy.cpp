@@ -54,6 +54,16 @@ const char kHelp[] =
 
 void usage(Console& con) { complain(con, "Usage: %s <infile.ext> [<increment>]\n\n", "TRAKSORT"); }
 
+// The usage of the runs over whole scripts, after -i, --diff or --check
+// without a file.
+void scriptusage(Console& con) {
+  complain(con,
+           "Usage: traksort -i[SUFFIX] [--stdin-filename NAME] [--] script... [increment]\n"
+           "       traksort --diff [--stdin-filename NAME] [--] script... [increment]\n"
+           "       traksort --check [-i] [--] file... [increment]\n"
+           "Try 'traksort --help'.\n");
+}
+
 // Writes the warnings (and, unless only warnings are asked for, the notes)
 // on standard error.
 void printfound(Console& con, const std::string& inname, const LintFound& f, bool notes) {
@@ -490,7 +500,11 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
     return trouble(opt);
   }
   if (!opt.input) {
-    usage(con);
+    if (manyinputs(opt)) {
+      scriptusage(con);
+    } else {
+      usage(con);
+    }
     return trouble(opt);
   }
   if (scripts) return tidyscripts(con, opt, files, split);

@@ -17,6 +17,12 @@
 namespace {
 
 const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
+// After -i, --diff or --check without a file.
+const std::string kScriptUsage =
+    "Usage: traksort -i[SUFFIX] [--stdin-filename NAME] [--] script... [increment]\n"
+    "       traksort --diff [--stdin-filename NAME] [--] script... [increment]\n"
+    "       traksort --check [-i] [--] file... [increment]\n"
+    "Try 'traksort --help'.\n";
 const std::string kRefused = "Renumbering increment must be 1 to 9.  Not renumbering.\n";
 
 // Standard error without the notes, which tell of comment lines kept and
@@ -387,7 +393,11 @@ TEST(Script, CheckAndDiffTellCleanFromDirtyFromTrouble) {
       {"a refused increment counts as a warning", {"--check", "clean.qc", "12"}, kRefused, 1},
       {"a word like 3x is an input", {"--check", "clean.qc", "3x"}, missing("3x"), 2},
       {"a number alone is an input", {"--check", "3"}, missing("3"), 2},
-      {"no input: the usage line", {"--check"}, kUsage, 2},
+      {"no input: the usage of the whole-script forms", {"--check"}, kScriptUsage, 2},
+      {"-i without a file", {"-i"}, kScriptUsage, 1},
+      {"-i.orig and a name for standard input, but no file", {"-i.orig", "--stdin-filename", "a.qc"}, kScriptUsage, 1},
+      {"--diff without a file", {"--diff", "--"}, kScriptUsage, 2},
+      {"--check -i without a file", {"--check", "-i"}, kScriptUsage, 2},
       {"-o with two inputs",
        {"--check", "-o", "x.qc", "clean.qc", "dirty.qc"},
        "traksort: option '-o' goes with one input, and not with -i or --diff\n" + kUsage,
