@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "options.h"
 #include "script.h"
 #include "snippet.h"
+#include "walk.h"
 #include "waypoints.h"
 
 std::atomic<std::size_t> gFailedRequest{0};
@@ -275,15 +277,40 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
   return tidyfile(con, opt, opt.inname, numinc, warnings, tostdout, files, split);
 }
 
+// Runs `handle` on every input that the names given to -i, --diff or
+// --check stand for, the folders among them walked, every one before any
+// input is read (so that no file the run makes is taken for an input). A
+// folder that cannot be read is told as an input that cannot be opened.
+// Returns false when there was such a folder.
+template <typename Handle>
+bool eachinput(Console& con, const Options& opt, Files& files, const Handle& handle) {
+  std::vector<WalkEntry> inputs;
+  for (const std::string& name : opt.inputs) {
+    std::vector<WalkEntry> found = files.inputsof(name);
+    inputs.insert(inputs.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  }
+  bool read = true;
+  for (const WalkEntry& input : inputs) {
+    if (input.error == 0) {
+      handle(input.path);
+      continue;
+    }
+    complain(con, "Unable to open input file %s.\n\n", input.path.c_str());
+    tellreason(con, input.path, input.error);
+    read = false;
+  }
+  return read;
+}
+
 // --check over several inputs: every one read, the worst status kept.
 int checkfiles(Console& con, const Options& opt, Files& files, const ReadSplit& split) {
   std::uint64_t warnings = 0;
   const int numinc = lastincrement(con, opt, warnings);
   int status = warnings > 0 ? 1 : 0;
-  for (const std::string& name : opt.inputs) {
+  const bool read = eachinput(con, opt, files, [&](const std::string& name) {
     status = std::max(status, tidyfile(con, opt, name, numinc, 0, false, files, split));
-  }
-  return status;
+  });
+  return read ? status : std::max(status, trouble(opt));
 }
 
 // What became of one whole script.
@@ -458,12 +485,12 @@ int tidyscripts(Console& con, const Options& opt, Files& files, const ReadSplit&
   const int numinc = lastincrement(con, opt, warnings);
   bool changed = warnings > 0 && opt.check;
   bool failed = false;
-  for (const std::string& name : opt.inputs) {
+  const bool read = eachinput(con, opt, files, [&](const std::string& name) {
     const ScriptDone done = tidyscriptfile(con, opt, name, numinc, files, split);
     changed = changed || done == ScriptDone::changed;
     failed = failed || done == ScriptDone::failed;
-  }
-  if (failed) return trouble(opt);
+  });
+  if (failed || !read) return trouble(opt);
   return (opt.diff || opt.check) && changed ? 1 : 0;
 }
 

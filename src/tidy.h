@@ -14,6 +14,7 @@
 #include "console.h"
 #include "dostext.h"
 #include "snippet.h"
+#include "walk.h"
 
 /// The size of the last request for memory that failed, on whichever thread
 /// it failed; operator new sets it where the front end replaces it.
@@ -84,6 +85,10 @@ class Files {
   /// True when the name `copy` leads to the very file that the open
   /// replacement replaces, not through a link.
   virtual bool isreplaced(const std::string& /*copy*/) { return false; }
+  /// The inputs that a name given to -i, --diff or --check stands for (the
+  /// scripts of a folder, as inputsof() in walk.h finds them): the name
+  /// itself where there are no folders.
+  virtual std::vector<WalkEntry> inputsof(const std::string& name) { return {WalkEntry{name, 0}}; }
 };
 
 /// Runs the command line `argv` (the invocation name first) from the banner

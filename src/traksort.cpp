@@ -21,6 +21,7 @@
 #include "outputfile.h"
 #include "snippet.h"
 #include "tidy.h"
+#include "walk.h"
 
 // Every allocation of the run comes here, so that a failure can say how
 // much it asked for. Every form is replaced, the nothrow and aligned ones
@@ -174,6 +175,7 @@ class RealFiles : public Files {
     return false;
   }
   bool isreplaced(const std::string& copy) override { return isfileitself(of_.target, copy); }
+  std::vector<WalkEntry> inputsof(const std::string& name) override { return ::inputsof(name); }
   int error() const override { return error_; }
   bool isstandardoutput(const std::string& name) override { return ::isstandardoutput(name); }
 
