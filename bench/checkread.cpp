@@ -21,12 +21,22 @@ namespace {
 std::uint64_t checked = 0;
 std::uint64_t differences = 0;
 
+// What follows a number in a statement; no number goes on into it, so a
+// token read with it after gives what the token alone gives.
+const std::string kAfter = "', 4, 5, CAMP|DUCK);\r\n";
+
 void check(const std::string& tok) {
   ++checked;
   float want = std::strtof(tok.c_str(), nullptr);
   float got = readfloat(tok.data(), tok.size());
   if (std::memcmp(&want, &got, sizeof want) != 0 && differences++ < 10) {
     std::printf("token [%s]: want %a got %a\n", tok.c_str(), static_cast<double>(want), static_cast<double>(got));
+  }
+  const std::string within = tok + kAfter;
+  got = readfloat(within.data(), within.size());
+  if (std::memcmp(&want, &got, sizeof want) != 0 && differences++ < 10) {
+    std::printf("token [%s] in a statement: want %a got %a\n", tok.c_str(), static_cast<double>(want),
+                static_cast<double>(got));
   }
   // readint against strtoll held at the 32-bit bounds, where "%d" reads; the
   // white space is skipped here by its own test, not the reader's.
@@ -43,6 +53,9 @@ void check(const std::string& tok) {
     if (iv < INT32_MIN) iv = INT32_MIN;
   }
   if (readint(tok.data(), tok.size()) != iv && differences++ < 10) std::printf("int token [%s]\n", tok.c_str());
+  if (readint(within.data(), within.size()) != iv && differences++ < 10) {
+    std::printf("int token [%s] in a statement\n", tok.c_str());
+  }
 }
 
 // True when text is a decimal number from 0 to max, stored in value.

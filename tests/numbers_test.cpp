@@ -11,6 +11,9 @@
 
 namespace {
 
+// What follows a number in a statement: no number goes on into it.
+const std::string kStatementAfter = "', 4, 5, CAMP|DUCK);\r\n";
+
 float readf(const std::string& s) { return readfloat(s.data(), s.size()); }
 std::int32_t readi(const std::string& s) { return readint(s.data(), s.size()); }
 
@@ -52,6 +55,8 @@ TEST(ReadFloat, ReadsAsStrtof) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.text);
     EXPECT_EQ(readf(c.text), c.value);
+    // And where the statement goes on after it, as the reader meets it.
+    EXPECT_EQ(readf(c.text + kStatementAfter), c.value);
   }
   EXPECT_TRUE(std::isnan(readf("nan")));
 }
@@ -102,6 +107,7 @@ TEST(ReadInt, ReadsAsPercentDWithoutOverflow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.text);
     EXPECT_EQ(readi(c.text), c.value);
+    EXPECT_EQ(readi(c.text + kStatementAfter), c.value);
   }
 }
 
@@ -174,8 +180,9 @@ TEST(FormatInt, Decimal) {
 }
 
 TEST(FormatInt, EveryNumberOfDigits) {
-  // Digits are written two at a time: around every power of ten, where the
-  // count of digits changes, on both sides of zero.
+  // Digits are written two at a time, their count found from the bits:
+  // around every power of ten, where the count of digits changes, on both
+  // sides of zero.
   std::vector<std::int64_t> values;
   for (std::int64_t p = 1; p <= std::numeric_limits<std::int64_t>::max() / 10; p *= 10) {
     for (std::int64_t v : {p - 1, p, p + 1, 10 * p - 1, 10 * p}) {
@@ -183,6 +190,15 @@ TEST(FormatInt, EveryNumberOfDigits) {
       values.push_back(-v);
     }
   }
+  // And around every power of two, where the count of bits changes.
+  for (int k = 1; k < 63; ++k) {
+    for (std::int64_t v : {(std::int64_t{1} << k) - 1, std::int64_t{1} << k}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  values.push_back(std::numeric_limits<std::int64_t>::max());
+  values.push_back(std::numeric_limits<std::int64_t>::min());
   for (std::int64_t v : values) {
     SCOPED_TRACE(v);
     char got[24];
