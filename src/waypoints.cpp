@@ -91,9 +91,57 @@ bool cutint(Cutter& c, char delim, std::int32_t& v) {
   return true;
 }
 
+// The indent, marker and parenthesis that the tool writes before the first
+// coordinate.
+constexpr char kWrittenHead[] = "\t\tSpawnWaypointNum('";
+
+// Reads a statement that begins as the tool writes it, with plain decimals
+// that their delimiters end, team and number each ended by a comma, and a
+// last argument ended by a blank or ")": the cuts parsewayline makes, in
+// one pass. Every byte it takes (the head, the delimiters, the numbers, the
+// last argument) is one that no NUL can be, and a NUL past the end of the
+// last argument changes no cut; so on such a line the NUL that ends the
+// text need not be looked for. Returns false, with `wp` as it was, when the
+// line goes otherwise.
+bool parsewritten(const char* line, std::size_t len, WP& wp) {
+  constexpr std::size_t kHead = sizeof kWrittenHead - 1;
+  if (len < kHead || std::memcmp(line, kWrittenHead, kHead) != 0) return false;
+  const char* p = line + kHead;
+  const char* const end = line + len;
+  float xyz[3];
+  for (int k = 0; k < 3; ++k) {
+    const char delim = k < 2 ? ' ' : '\'';
+    while (p < end && *p == delim) ++p;
+    const char* stop = readplainfloat(p, end, xyz[k]);
+    if (stop == nullptr || stop == end || *stop != delim) return false;
+    p = stop + 1;
+  }
+  std::int32_t keys[2];
+  for (std::int32_t& key : keys) {
+    while (p < end && *p == ',') ++p;
+    if (p == end) return false;
+    const char* stop = nullptr;
+    key = readintprefix(p, end, stop);
+    if (stop == end || *stop != ',') return false;
+    p = stop + 1;
+  }
+  while (p < end && (*p == ' ' || *p == ')')) ++p;
+  const char* q = p;
+  while (q < end && *q != ' ' && *q != ')' && *q != '\0') ++q;
+  if (q == p || q == end || *q == '\0') return false;
+  wp.unknown.assign(p, static_cast<std::size_t>(q - p));
+  wp.x = xyz[0];
+  wp.y = xyz[1];
+  wp.z = xyz[2];
+  wp.team = keys[0];
+  wp.number = keys[1];
+  return true;
+}
+
 }  // namespace
 
 void parsewayline(const char* line, std::size_t len, WP& wp) {
+  if (parsewritten(line, len, wp)) return;
   wp = WP{};
   // The statement is text: a NUL byte ends it.
   const void* nul = std::memchr(line, '\0', len);

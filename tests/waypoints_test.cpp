@@ -157,13 +157,15 @@ TEST(ParseWayLine, ReadsAsStrtokAndStrtofDo) {
   const std::vector<std::string> gaps = {" ", "  ", "", "'", " '", "\t", ",", "\0"s};
   const std::vector<std::string> ints = {"1",           " 7", "-2", "2147483648", "-2147483649",
                                          "99999999999", "x",  "",   " +3 ",       "7x"};
-  const std::vector<std::string> lasts = {"0", "CAMP|DUCK", "0)", "", "1 2", "abcdefghijklmnopq", "0;\n"};
+  const std::vector<std::string> lasts = {"0",    "CAMP|DUCK", "0)",  "",     "1 2", "abcdefghijklmnopq",
+                                          "0;\n", "0\0"s,      "\0"s, "\0)"s, " 0"};
+  const std::vector<std::string> ends = {");\n", ")", ")\0;\n"s, "", "\n"};
   std::mt19937 rng(99);
   auto pick = [&rng](const std::vector<std::string>& v) { return v[rng() % v.size()]; };
   for (int round = 0; round < 20000; ++round) {
     std::string line = std::string(rng() % 3 == 0 ? "  " : "\t\t") + "SpawnWaypointNum('" + pick(numbers) + pick(gaps) +
                        pick(numbers) + pick(gaps) + pick(numbers) + (rng() % 4 == 0 ? pick(gaps) : "") + "'," +
-                       pick(ints) + "," + pick(ints) + ", " + pick(lasts) + (rng() % 2 == 0 ? ");\n" : ")");
+                       pick(ints) + "," + pick(ints) + ", " + pick(lasts) + pick(ends);
     SCOPED_TRACE(escaped(line));
     const WP want = referenceparse(line);
     const WP got = parsed(line);
