@@ -26,3 +26,22 @@ inline std::size_t runwithout(const char* p, std::size_t len, char a, char b, ch
   while (k < len && p[k] != a && p[k] != b && p[k] != c) ++k;
   return k;
 }
+
+/// runwithout for five bytes.
+inline std::size_t runwithout(const char* p, std::size_t len, char a, char b, char c, char d, char e) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const std::uint64_t ws[5] = {kOnes * static_cast<unsigned char>(a), kOnes * static_cast<unsigned char>(b),
+                               kOnes * static_cast<unsigned char>(c), kOnes * static_cast<unsigned char>(d),
+                               kOnes * static_cast<unsigned char>(e)};
+  std::size_t k = 0;
+  for (; k + 8 <= len; k += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + k, 8);
+    std::uint64_t found = 0;
+    for (const std::uint64_t x : ws) found |= ((w ^ x) - kOnes) & ~(w ^ x);
+    if (found & kHigh) break;
+  }
+  while (k < len && p[k] != a && p[k] != b && p[k] != c && p[k] != d && p[k] != e) ++k;
+  return k;
+}

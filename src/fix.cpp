@@ -1,5 +1,6 @@
 #include "fix.h"
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -43,7 +44,7 @@ struct Part {
 // threads, taken back in order, as the snippet's shared read does; a part
 // that does not begin where a reading on its own may begin (inside a
 // comment, say) is read again on this thread.
-void readblock(Lint& lint, std::string_view lines, const ReadSplit& split) {
+void readparts(Lint& lint, std::string_view lines, const ReadSplit& split) {
   const std::size_t chunk = split.chunk;
   if (split.threads == 0 || chunk == 0 || lines.size() <= 2 * chunk) {
     readlines(lint, lines);
@@ -68,6 +69,10 @@ void readblock(Lint& lint, std::string_view lines, const ReadSplit& split) {
         Part& part = parts[b % window];
         part.records.clear();
         part.fix = FixTable{&part.records, {}, {}, false, notekept};
+        part.fix.quiet = lint.fix->quiet;
+        part.fix.renumbered = lint.fix->renumbered;
+        part.fix.indent = lint.fix->indent;
+        part.fix.eol = lint.fix->eol;
         part.lint = lintpart(lint, &part.fix);
         readlines(part.lint, part.text);
       },
@@ -101,34 +106,103 @@ void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std:
   tidyblock(lines, firstline, numinc, indent, eol, messages, out, split);
 }
 
-void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-               std::string_view eol, Messages& messages, DosWriter& out, const ReadSplit& split) {
-  std::vector<WP> records;
-  reservetable(records, lines.size());
+void readscriptblock(std::string_view lines, std::uint64_t firstline, const BlockReading& how, ReadBlock& into,
+                     const ReadSplit& split) {
+  into.records.clear();
   FixTable fix;
-  fix.records = &records;
+  fix.records = &into.records;
   // A comment line is written as it stands: no note.
   fix.notekept = false;
+  fix.quiet = how.quiet;
+  fix.renumbered = how.renumbered;
+  fix.indent = how.indent;
+  fix.eol = how.eol;
   Lint lint;
   lint.fix = &fix;
   lint.at.line = firstline;
   lint.at.afterfirst = true;  // a block has no preamble
-  readblock(lint, lines, split);
+  readparts(lint, lines, split);
   lintend(lint);
+  if (into.records.capacity() > 2 * into.records.size() + 16) into.records.shrink_to_fit();
+  into.extras = std::move(fix.extras);
+  into.pending = std::move(fix.pending);
+  into.keptlines = std::move(fix.keptlines);
+  into.found = std::move(lint.found);
+  into.order = orderpoints(into.records.data(), into.records.size());
+}
 
-  const std::vector<std::uint32_t> order = orderpoints(records.data(), records.size());
-  lintordered(lint, records.data(), order.data(), order.size(), numinc);
-  // The texts now show the numbers the statements are written with: the
-  // block's record lines and the records behind the texts are done with.
-  lint.found.lines.clear();
-  for (Warning& w : lint.found.warnings) w.record = UINT32_MAX;
+namespace {
+
+std::uint64_t linesin(const std::string& text) {
+  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+}  // namespace
+
+BlockLines blocklines(const ReadBlock& block, int numinc) {
+  BlockLines at;
+  const std::size_t n = block.order.size();
+  at.records.assign(block.records.size(), 0);
+  // Where the lines of each record's `before` start among the kept lines.
+  std::vector<std::uint32_t> of;
+  std::vector<std::uint64_t> start;
+  if (!block.extras.empty()) {
+    of.assign(block.records.size(), UINT32_MAX);
+    std::uint64_t kept = 0;
+    for (std::size_t k = 0; k < block.extras.size(); ++k) {
+      if (block.extras[k].record < of.size()) of[block.extras[k].record] = static_cast<std::uint32_t>(k);
+      start.push_back(kept);
+      kept += linesin(block.extras[k].before);
+    }
+    start.push_back(kept);
+  }
+  const auto keep = [&](std::uint64_t from, std::uint64_t lines, std::uint64_t line) {
+    for (std::uint64_t j = 0; j < lines && from + j < block.keptlines.size(); ++j) {
+      at.kept.emplace_back(block.keptlines[from + j], line + j);
+    }
+  };
+  std::uint64_t line = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t r = block.order[i];
+    if (numinc != 0 && i > 0 && block.records[r].team != block.records[block.order[i - 1]].team) ++line;
+    if (!of.empty() && of[r] != UINT32_MAX) {
+      const std::uint64_t lines = linesin(block.extras[of[r]].before);
+      keep(start[of[r]], lines, line);
+      line += lines;
+    }
+    at.records[r] = line++;
+  }
+  const std::uint64_t pending = linesin(block.pending);
+  keep(start.empty() ? 0 : start.back(), pending, line);
+  at.count = line + pending;
+  std::sort(at.kept.begin(), at.kept.end());
+  return at;
+}
+
+void writeblock(const ReadBlock& block, int numinc, const std::int64_t* numbers, std::string_view indent,
+                std::string_view eol, DosWriter& out) {
   Layout layout;
   layout.indent = indent;
   layout.eol = eol;
   layout.firstblank = false;
   layout.rawbefore = true;
-  writeattached(out, records.data(), order.data(), order.size(), numinc, fix.extras, layout);
-  writebytes(out, fix.pending.data(), fix.pending.size());
+  layout.numbers = numbers;
+  writeattached(out, block.records.data(), block.order.data(), block.order.size(), numinc, block.extras, layout);
+  writebytes(out, block.pending.data(), block.pending.size());
   flushtext(out);
+}
+
+void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
+               std::string_view eol, Messages& messages, DosWriter& out, const ReadSplit& split) {
+  ReadBlock block;
+  readscriptblock(lines, firstline, BlockReading{indent, eol, false, numinc != 0}, block, split);
+  Lint lint;
+  lint.found = std::move(block.found);
+  lintordered(lint, block.records.data(), block.order.data(), block.order.size(), numinc);
+  // The texts now show the numbers the statements are written with: the
+  // block's record lines and the records behind the texts are done with.
+  lint.found.lines.clear();
+  for (Warning& w : lint.found.warnings) w.record = UINT32_MAX;
+  writeblock(block, numinc, nullptr, indent, eol, out);
   addfound(messages, lint.found, 0);
 }

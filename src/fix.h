@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "lint.h"
 #include "snippet.h"
@@ -39,3 +41,52 @@ void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std:
 /// tidyblock with a split, writing the block into `out` and flushing it.
 void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
                std::string_view eol, Messages& messages, DosWriter& out, const ReadSplit& split);
+
+/// A block of a whole script as read, before it is written again.
+struct ReadBlock {
+  std::vector<WP> records;       ///< its statements, in the order they stand
+  std::vector<Attached> extras;  ///< what travels with some of them, in record order
+  std::string pending;           ///< the lines after the last statement, written after it
+  /// The line each line of the extras' `before` and of `pending` came
+  /// from, in that order.
+  std::vector<std::uint64_t> keptlines;
+  /// The warnings and notes of the reading, in the block's lines;
+  /// `found.lines` holds each record's line.
+  LintFound found;
+  std::vector<std::uint32_t> order;  ///< the records in the order they are written
+};
+
+/// How a block is read: where its statements are written (`indent`, `eol`),
+/// whether a note on a line written as it stands is left out (`quiet`), and
+/// whether the numbers may change (`renumbered`), which then keeps such a
+/// note, marked.
+struct BlockReading {
+  std::string_view indent;
+  std::string_view eol;
+  bool quiet = false;
+  bool renumbered = false;
+};
+
+/// Reads a block as tidyblock does, into `into`, its first line numbered
+/// `firstline`. Throws std::bad_alloc.
+void readscriptblock(std::string_view lines, std::uint64_t firstline, const BlockReading& how, ReadBlock& into,
+                     const ReadSplit& split);
+
+/// Where the lines of a read block stand once it is written again, counted
+/// from the block's first line (0).
+struct BlockLines {
+  std::vector<std::uint64_t> records;  ///< each record's line, by its place in the table
+  /// Each line that travels: (its line as read, its line as written), in
+  /// the order of the lines as read.
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
+  std::uint64_t count = 0;  ///< the lines the block is written in
+};
+
+/// The lines of `block` written again with `numinc`. Throws std::bad_alloc.
+BlockLines blocklines(const ReadBlock& block, int numinc);
+
+/// Writes a read block again, as tidyblock writes it; with `numbers`, record
+/// r is written with numbers[r] (numinc still tells whether teams begin
+/// after an empty line).
+void writeblock(const ReadBlock& block, int numinc, const std::int64_t* numbers, std::string_view indent,
+                std::string_view eol, DosWriter& out);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -798,6 +799,13 @@ std::string fixedtext(const FixedLine& f) {
   return s;
 }
 
+// Adds a line that waits for the next statement, as written.
+void travel(Lint& lint, std::string_view text) {
+  FixTable& fix = *lint.fix;
+  fix.pending.append(text).push_back('\n');
+  fix.keptlines.push_back(lint.at.line);
+}
+
 // Adds a record that --fix read, with the lines that wait for it.
 void fixrecord(Lint& lint, WP wp, std::string_view comment) {
   FixTable& fix = *lint.fix;
@@ -810,11 +818,40 @@ void fixrecord(Lint& lint, WP wp, std::string_view comment) {
   fix.pending.clear();
 }
 
+// Whether a line of one statement is written otherwise than it stands.
+enum class WrittenAs { changed, same, unlessrenumbered };
+
+// How the line `line` (without its line end) that --fix read as the one
+// statement of `f` is written, where the table says what a line written as
+// it stands is (else it counts as changed).
+WrittenAs writtenas(const FixTable& fix, const FixedLine& f, std::string_view line) {
+  if (!fix.quiet) return WrittenAs::changed;
+  const WP& p = f.statements[0];
+  const std::string_view eol = fix.eol.substr(0, fix.eol.size() - 1);
+  char head[kStatementHeadMost];
+  const std::size_t n = formatstatementhead(p, p.number, head);
+  const std::string_view last(p.unknown.data(), p.unknown.size());
+  const std::size_t size =
+      fix.indent.size() + n + last.size() + 2 + (f.comment.empty() ? 0 : 1 + f.comment.size()) + eol.size();
+  if (line.size() != size) return WrittenAs::changed;
+  std::string_view rest = line;
+  const auto take = [&](std::string_view part) {
+    if (rest.substr(0, part.size()) != part) return false;
+    rest.remove_prefix(part.size());
+    return true;
+  };
+  const bool same = take(fix.indent) && take(std::string_view(head, n)) && take(last) && take(");") &&
+                    (f.comment.empty() || (take(" ") && take(f.comment))) && take(eol);
+  if (!same) return WrittenAs::changed;
+  return fix.renumbered ? WrittenAs::unlessrenumbered : WrittenAs::same;
+}
+
 // Adds the records of a line that --fix read, the comment with the last;
 // where `was` says what the run without --fix does otherwise, a note tells
 // it, with what is written.
-void fixrecords(Lint& lint, FixedLine& f, const std::string& was) {
-  if (!was.empty()) {
+void fixrecords(Lint& lint, FixedLine& f, const std::string& was, std::string_view line = {}) {
+  const WrittenAs as = f.statements.size() == 1 ? writtenas(*lint.fix, f, line) : WrittenAs::changed;
+  if (!was.empty() && as != WrittenAs::same) {
     const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
     std::string shown;
     Warning* w = keep(
@@ -826,6 +863,7 @@ void fixrecords(Lint& lint, FixedLine& f, const std::string& was) {
         true);
     showsrecords(w, static_cast<std::uint32_t>(lint.fix->records->size()),
                  static_cast<std::uint32_t>(f.statements.size()), shown.size(), comment.size());
+    if (w != nullptr) w->ifrenumbered = as == WrittenAs::unlessrenumbered;
   }
   for (std::size_t i = 0; i < f.statements.size(); ++i) {
     fixrecord(lint, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
@@ -848,11 +886,11 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     }
     if (lint.at.blockcomment && isblank(v.text) && !v.overflow) {
       // A blank line inside a comment is the comment's.
-      fix.pending.append(v.text).push_back('\n');
+      travel(lint, v.text);
       return;
     }
     if (comment) {
-      fix.pending.append(v.text).push_back('\n');
+      travel(lint, v.text);
       const bool statement = v.text.find(kMarkerText) != std::string_view::npos;
       if (fix.notekept) {
         keep(
@@ -864,7 +902,7 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     if (!fault.empty() && (lint.at.blockcomment || scan.block)) {
       // Code on a line that opens or closes a comment: dropping it would
       // leave the comment's other end alone in the output.
-      fix.pending.append(v.text).push_back('\n');
+      travel(lint, v.text);
       keep(lint, [] { return std::string("code on a line that opens or closes a comment; kept as written"); });
       return;
     }
@@ -880,7 +918,7 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
   lint.at.afterfirst = true;
   FixedLine f = fixstatements(v.text, live);
   if (!f.fault.empty()) {
-    fix.pending.append(v.text).push_back('\n');
+    travel(lint, v.text);
     keep(lint, [&] { return f.fault + "; kept as written"; });
     return;
   }
@@ -903,7 +941,7 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
       was = "second statement on the line written as a statement of its own";
     }
   }
-  fixrecords(lint, f, was);
+  fixrecords(lint, f, was, v.text);
 }
 
 constexpr char kPreambleComment[] =
@@ -1137,8 +1175,9 @@ namespace {
 
 // Adds what --fix kept beside a part's records, before they join the
 // table: the lines that waited before the part go to its first record.
-void addfixed(FixTable& into, FixTable& part) {
+void addfixed(FixTable& into, FixTable& part, std::uint64_t before) {
   const auto offset = static_cast<std::uint32_t>(into.records->size());
+  for (const std::uint64_t line : part.keptlines) into.keptlines.push_back(line + before);
   if (part.records->empty()) {
     into.pending += part.pending;
     return;
@@ -1167,7 +1206,7 @@ bool lintjoin(Lint& lint, Lint& part) {
   // The part counts its lines from 1.
   const std::uint64_t before = lint.at.line - 1;
   addfound(lint.found, part.found, before);
-  if (lint.fix != nullptr) addfixed(*lint.fix, *part.fix);
+  if (lint.fix != nullptr) addfixed(*lint.fix, *part.fix, before);
   lint.at = part.at;
   lint.at.line += before;
   if (lint.at.openedat != 0) lint.at.openedat += before;
@@ -1255,31 +1294,67 @@ void lintctrlz(Lint& lint, std::uintmax_t after) {
   lint.at.line = line;
 }
 
+constexpr bool kSamePositions = false;
+
+std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std::size_t numway,
+                                   const std::function<std::uint64_t(std::uint32_t)>& lineof, std::uint64_t& more) {
+  std::uint64_t twincount = 0;
+  std::uint64_t placecount = 0;
+  const std::vector<Twin> twins = twinpoints(wp, order, numway, kWarningsKept, twincount);
+  const std::vector<Twin> places =
+      kSamePositions ? samepositions(wp, numway, kWarningsKept, placecount) : std::vector<Twin>{};
+  more = twincount - twins.size() + placecount - places.size();
+  std::vector<Warning> found;
+  const auto add = [&](const Twin& t, std::string text) {
+    Warning w;
+    w.line = lineof(t.record);
+    w.also = lineof(t.first);
+    w.text = std::move(text) + std::to_string(w.also);
+    w.record = t.record;
+    found.push_back(std::move(w));
+  };
+  // In record order, a twin before a position given twice on one record.
+  std::size_t p = 0;
+  for (const Twin& t : twins) {
+    for (; p < places.size() && places[p].record < t.record; ++p) add(places[p], "same position as line ");
+    add(t, "team " + std::to_string(wp[t.record].team) + " number " + std::to_string(wp[t.record].number) +
+               " also at line ");
+  }
+  for (; p < places.size(); ++p) add(places[p], "same position as line ");
+  if (found.size() > kWarningsKept) {
+    more += found.size() - kWarningsKept;
+    found.resize(kWarningsKept);
+  }
+  return found;
+}
+
+void lintrenumbered(LintFound& found, const WP* wp, const std::int64_t* numbers) {
+  for (Warning& w : found.warnings) {
+    if (w.records == 0 || w.record == UINT32_MAX) continue;
+    const std::string shown = recordstext(wp + w.record, w.records, numbers + w.record);
+    w.text.replace(w.at, w.end - w.at, shown);
+    w.end = w.at + shown.size();
+  }
+}
+
 void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {
   LintFound& f = lint.found;
-  std::uint64_t count = 0;
-  const std::vector<Twin> found = twinpoints(wp, order, numway, kWarningsKept, count);
-  if (count > 0) {
+  std::uint64_t more = 0;
+  std::vector<Warning> table = tablewarnings(
+      wp, order, numway,
+      [&](std::uint32_t record) -> std::uint64_t { return record < f.lines.size() ? f.lines[record] : 0; }, more);
+  f.more += more;
+  if (!table.empty()) {
     // Merged with the warnings in line order; what is past those kept is
     // counted.
     std::vector<Warning> merged;
     std::size_t k = 0;
-    const auto lineof = [&](std::uint32_t record) -> std::uint64_t {
-      return record < f.lines.size() ? f.lines[record] : 0;
-    };
-    for (const Twin& t : found) {
-      while (k < f.warnings.size() && f.warnings[k].line <= lineof(t.record)) {
-        merged.push_back(std::move(f.warnings[k++]));
-      }
-      Warning w;
-      w.line = lineof(t.record);
-      w.also = lineof(t.first);
-      w.text = "team " + std::to_string(wp[t.record].team) + " number " + std::to_string(wp[t.record].number) +
-               " also at line " + std::to_string(lineof(t.first));
-      merged.push_back(std::move(w));
+    for (Warning& t : table) {
+      while (k < f.warnings.size() && f.warnings[k].line <= t.line) merged.push_back(std::move(f.warnings[k++]));
+      t.record = UINT32_MAX;
+      merged.push_back(std::move(t));
     }
     while (k < f.warnings.size()) merged.push_back(std::move(f.warnings[k++]));
-    f.more += count - found.size();
     while (merged.size() > kWarningsKept) {
       ++(merged.back().note ? f.morenotes : f.more);
       merged.pop_back();

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,9 @@ struct Warning {
   /// The other line the text names, if any (the earlier statement of a
   /// twin or of a position given twice); 0 when none.
   std::uint64_t also = 0;
+  /// A note on a line of a whole script that is written as it stands but
+  /// for its number: it holds only where renumbering changes that.
+  bool ifrenumbered = false;
   /// The records of the table whose statements the text shows, from
   /// `record` on, as text[at, end): written again once they are renumbered.
   std::uint32_t record = UINT32_MAX;
@@ -88,6 +92,16 @@ struct FixTable {
   bool preambleblank = false;          ///< the preamble ends with an empty line (and comment lines)
   bool notekept = true;                ///< a comment line kept gets a note (not in a whole script)
   bool preambletrailer = false;        ///< no statement, and the preamble ends with the trailer
+  /// The line each line of `pending` and of the records' `before` came
+  /// from, in the order they were read.
+  std::vector<std::uint64_t> keptlines{};
+  /// In a whole script: no note on a line that is written as it stands
+  /// (in `indent`, ended by `eol`); with `renumbered`, such a note is kept
+  /// and marked, for it holds where the number changes.
+  bool quiet = false;
+  bool renumbered = false;
+  std::string_view indent{};
+  std::string_view eol = "\n";
 };
 
 /// The careful reading's state from piece to piece and line to line.
@@ -151,6 +165,19 @@ void lintctrlz(Lint& lint, std::uintmax_t after);
 /// with an increment, shows the statements that warnings and notes name
 /// with the numbers they are written with. Throws std::bad_alloc.
 void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc);
+
+/// The warnings the ordered table gives, in record order: a statement
+/// whose team and number an earlier one has ("team T number N also at line
+/// L") and one at the position an earlier one of its team has ("same
+/// position as line L"). Each names the line `lineof` gives its record and
+/// has that record as `record` (and `records` 0); past the first
+/// kWarningsKept they are counted in `more`. Throws std::bad_alloc.
+std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std::size_t numway,
+                                   const std::function<std::uint64_t(std::uint32_t)>& lineof, std::uint64_t& more);
+
+/// Shows the statements that the warnings and notes of `found` show with
+/// the numbers they are written with: record r's is numbers[r].
+void lintrenumbered(LintFound& found, const WP* wp, const std::int64_t* numbers);
 
 /// The total number of warnings, notes not counted.
 std::uint64_t warningcount(const Lint& lint);

@@ -1,5 +1,6 @@
 #include "script.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "byterun.h"
@@ -16,6 +17,13 @@ bool isnamechar(char c) {
 }
 
 enum class LineKind { blank, comment, statement, code };
+
+// A brace outside comments and literals: where it stands, and whether it
+// opens a pair.
+struct BraceAt {
+  std::size_t at;
+  bool open;
+};
 
 // Where the text after `at` ends a literal opened by `quote` at at-1: behind
 // its closing quote, or the line's end. Double quotes take escapes.
@@ -36,8 +44,11 @@ std::size_t skipliteral(std::string_view line, std::size_t at, char quote) {
 
 // What one line is, given whether it starts inside a /* comment, which is
 // updated to where the line leaves it. `marker` is set to where the marker
-// of a statement line starts.
-LineKind classify(std::string_view line, bool& incomment, std::size_t& marker) {
+// of a statement line starts. With `braces`, each brace outside comments
+// and literals is added to it, at its place in the script (the line starts
+// at `lineat`).
+LineKind classify(std::string_view line, bool& incomment, std::size_t& marker, std::size_t lineat = 0,
+                  std::vector<BraceAt>* braces = nullptr) {
   const bool startedin = incomment;
   bool code = false;
   bool statement = false;
@@ -70,9 +81,11 @@ LineKind classify(std::string_view line, bool& incomment, std::size_t& marker) {
       }
       anything = true;
       code = true;
+      if ((c == '{' || c == '}') && braces != nullptr) braces->push_back(BraceAt{lineat + i, c == '{'});
       i = c == '"' || c == '\'' ? skipliteral(line, i + 1, c) : next;
-      // Up to the next byte that may open a literal or a comment.
-      i += runwithout(line.data() + i, line.size() - i, '"', '\'', '/');
+      // Up to the next byte that may open a literal, a comment or a brace
+      // pair.
+      i += runwithout(line.data() + i, line.size() - i, '"', '\'', '/', '{', '}');
     }
   }
   if (!anything) return LineKind::blank;
@@ -134,6 +147,7 @@ struct PartBlocks {
   bool open = false;          // its last block runs to the part's end
   bool endsin = false;        // it ends inside a /* comment
   std::uint64_t lines = 0;    // the lines it holds
+  std::vector<BraceAt> braces;
 };
 
 // Scans the lines of script[from, to), the first of them numbered `lineno`,
@@ -148,7 +162,7 @@ PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to,
     const std::string_view line = nextline(text, start);
     const std::size_t end = start + line.size();
     std::size_t marker = 0;
-    switch (classify(line, incomment, marker)) {
+    switch (classify(line, incomment, marker, start, &part.braces)) {
       case LineKind::statement:
         if (!part.open) {
           part.open = true;
@@ -179,10 +193,48 @@ PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to,
 
 }  // namespace
 
-std::vector<Block> findblocks(std::string_view script, const ReadSplit& split) {
+namespace {
+
+// The brace pairs of a script as its braces come, in order, and the blocks
+// placed in them.
+struct Nesting {
+  std::vector<BracePair>& pairs;
+  std::vector<std::size_t> open;  // the pairs open where the braces stand, innermost last
+
+  void take(const BraceAt& brace) {
+    if (brace.open) {
+      pairs.push_back(BracePair{brace.at, SIZE_MAX, open.empty() ? kNoPair : open.back()});
+      open.push_back(pairs.size() - 1);
+    } else if (!open.empty()) {  // a } that closes nothing closes nothing
+      pairs[open.back()].close = brace.at;
+      open.pop_back();
+    }
+  }
+
+  // Takes the braces of `part` and appends its blocks from the `k`th on to
+  // `blocks`, each in the pair open where it begins, its first line raised
+  // by `lineno`.
+  void place(const PartBlocks& part, std::size_t k, std::uint64_t lineno, std::vector<Block>& blocks) {
+    std::size_t e = 0;
+    for (; k < part.blocks.size(); ++k) {
+      for (; e < part.braces.size() && part.braces[e].at < part.blocks[k].begin; ++e) take(part.braces[e]);
+      blocks.push_back(part.blocks[k]);
+      blocks.back().firstline += lineno;
+      blocks.back().pair = open.empty() ? kNoPair : open.back();
+    }
+    for (; e < part.braces.size(); ++e) take(part.braces[e]);
+  }
+};
+
+}  // namespace
+
+ScriptShape findshape(std::string_view script, const ReadSplit& split) {
+  ScriptShape shape;
+  Nesting nesting{shape.pairs, {}};
   const std::size_t partbytes = split.chunk;
   if (split.threads == 0 || partbytes == 0 || script.size() <= 2 * partbytes) {
-    return scanblocks(script, 0, script.size(), 1, false).blocks;
+    nesting.place(scanblocks(script, 0, script.size(), 1, false), 0, 0, shape.blocks);
+    return shape;
   }
   // The parts, cut behind line ends; each is scanned as if it began outside
   // a comment, and scanned again here where that was not so.
@@ -195,7 +247,7 @@ std::vector<Block> findblocks(std::string_view script, const ReadSplit& split) {
   std::vector<PartBlocks> parts(cuts.size() - 1);
   parallelfor(split.threads, parts.size(),
               [&](std::size_t p) { parts[p] = scanblocks(script, cuts[p], cuts[p + 1], 0, false); });
-  std::vector<Block> blocks;
+  std::vector<Block>& blocks = shape.blocks;
   bool open = false;
   bool incomment = false;
   std::uint64_t lineno = 1;
@@ -206,15 +258,16 @@ std::vector<Block> findblocks(std::string_view script, const ReadSplit& split) {
     // A block open at the end of the parts before goes on into this part's
     // first block when no code line stands between them.
     if (open && !part.codefirst && !part.blocks.empty()) blocks.back().end = part.blocks[k++].end;
-    for (; k < part.blocks.size(); ++k) {
-      blocks.push_back(part.blocks[k]);
-      blocks.back().firstline += lineno;
-    }
+    nesting.place(part, k, lineno, blocks);
     open = part.blocks.empty() ? open && !part.codefirst : part.open;
     incomment = part.endsin;
     lineno += part.lines;
   }
-  return blocks;
+  return shape;
+}
+
+std::vector<Block> findblocks(std::string_view script, const ReadSplit& split) {
+  return findshape(script, split).blocks;
 }
 
 std::vector<Block> findblocks(std::string_view script) { return findblocks(script, ReadSplit{}); }
@@ -232,26 +285,311 @@ std::string tidyscript(std::string_view script, int numinc, Messages& messages, 
 }
 
 void tidyscript(std::string_view script, int numinc, Messages& messages, const ReadSplit& split, DosWriter& out) {
-  std::size_t at = 0;
-  for (Block b : findblocks(script, split)) {
-    writebytes(out, script.data() + at, b.begin - at);
-    const std::string_view lines = script.substr(b.begin, b.end - b.begin);
-    canonicallayout(lines, b.firstline, b);
+  ScriptRun run;
+  run.numinc = numinc;
+  tidyscript(script, run, messages, split, out);
+}
+
+namespace {
+
+bool isnamestart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+
+// The name a function's header gives it: `void() name =` names it by the
+// identifier before the last `=`, `void name(...)` by the one before the
+// first `(`; else the last identifier. Comments and literals are no part of
+// it, nor what stands before its last `;`. Empty when it holds no name.
+std::string headername(std::string_view header) {
+  std::string code;
+  for (std::size_t i = 0; i < header.size();) {
+    const char c = header[i];
+    if (c == '/' && i + 1 < header.size() && header[i + 1] == '/') {
+      const std::size_t lf = header.find('\n', i);
+      i = lf == std::string_view::npos ? header.size() : lf;
+    } else if (c == '/' && i + 1 < header.size() && header[i + 1] == '*') {
+      const std::size_t close = header.find("*/", i + 2);
+      i = close == std::string_view::npos ? header.size() : close + 2;
+      code += ' ';
+    } else if (c == '"' || c == '\'') {
+      i = skipliteral(header, i + 1, c);
+      code += ' ';
+    } else {
+      code += c == ';' ? '\0' : c;
+      ++i;
+    }
+  }
+  const std::size_t semicolon = code.rfind('\0');
+  if (semicolon != std::string::npos) code.erase(0, semicolon + 1);
+  // The identifier that ends just before `end`, past blanks.
+  const auto before = [&](std::size_t end) {
+    while (end > 0 && (isblankbyte(code[end - 1]) || code[end - 1] == '\n')) --end;
+    std::size_t begin = end;
+    while (begin > 0 && isnamechar(code[begin - 1])) --begin;
+    while (begin < end && !isnamestart(code[begin])) ++begin;
+    return code.substr(begin, end - begin);
+  };
+  std::string name;
+  const std::size_t equals = code.rfind('=');
+  if (equals != std::string::npos) name = before(equals);
+  const std::size_t paren = code.find('(');
+  if (name.empty() && paren != std::string::npos) name = before(paren);
+  if (name.empty()) name = before(code.size());
+  return name;
+}
+
+// What the maps of a script are made of: for each map its blocks, in order,
+// and for each block its map.
+struct Maps {
+  std::vector<std::vector<std::size_t>> blocks;
+  std::vector<std::size_t> of;
+  std::vector<std::size_t> ofpair;  // by pair + 1 (0: outside every pair); SIZE_MAX for none
+};
+
+Maps mapsof(const ScriptShape& shape) {
+  Maps maps;
+  maps.ofpair.assign(shape.pairs.size() + 1, SIZE_MAX);
+  for (std::size_t b = 0; b < shape.blocks.size(); ++b) {
+    const std::size_t key = shape.blocks[b].pair == kNoPair ? 0 : shape.blocks[b].pair + 1;
+    if (maps.ofpair[key] == SIZE_MAX) {
+      maps.ofpair[key] = maps.blocks.size();
+      maps.blocks.emplace_back();
+    }
+    maps.blocks[maps.ofpair[key]].push_back(b);
+    maps.of.push_back(maps.ofpair[key]);
+  }
+  return maps;
+}
+
+// The number of lines in `text`: a last one without a line end counts.
+std::uint64_t linecount(std::string_view text) {
+  const auto n = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// The statements of one map as one table, ordered: the table of its one
+// block where it has one, else the blocks' records one after another.
+struct MapTable {
+  std::vector<WP> joined;
+  const WP* wp = nullptr;
+  std::vector<std::uint32_t> joinedorder;
+  const std::uint32_t* order = nullptr;
+  std::size_t size = 0;
+  std::vector<std::size_t> start;  // where each block's records begin, and the end
+};
+
+MapTable maptable(const std::vector<ReadBlock>& reads, const std::vector<std::size_t>& blocks) {
+  MapTable t;
+  t.start.push_back(0);
+  for (const std::size_t b : blocks) t.start.push_back(t.start.back() + reads[b].records.size());
+  t.size = t.start.back();
+  if (blocks.size() == 1) {
+    t.wp = reads[blocks[0]].records.data();
+    t.order = reads[blocks[0]].order.data();
+    return t;
+  }
+  t.joined.reserve(t.size);
+  for (const std::size_t b : blocks) t.joined.insert(t.joined.end(), reads[b].records.begin(), reads[b].records.end());
+  t.joinedorder = orderpoints(t.joined.data(), t.joined.size());
+  t.wp = t.joined.data();
+  t.order = t.joinedorder.data();
+  return t;
+}
+
+constexpr char kApart[] = "renumbered as a map of its own, apart from the enclosing map at line ";
+
+}  // namespace
+
+void tidyscript(std::string_view script, const ScriptRun& run, Messages& messages, const ReadSplit& split,
+                DosWriter& out) {
+  const int numinc = run.numinc;
+  ScriptShape shape = findshape(script, split);
+  std::vector<Block>& blocks = shape.blocks;
+  const std::size_t nb = blocks.size();
+  std::vector<ReadBlock> reads(nb);
+  std::vector<BlockLines> at(nb);
+  // Where each block begins in the script as written, as lines.
+  std::vector<std::uint64_t> outfirst(nb);
+  std::int64_t shift = 0;
+  for (std::size_t b = 0; b < nb; ++b) {
+    Block& block = blocks[b];
+    const std::string_view lines = script.substr(block.begin, block.end - block.begin);
+    canonicallayout(lines, block.firstline, block);
+    readscriptblock(lines, block.firstline, BlockReading{block.indent, block.eol, true, numinc != 0}, reads[b], split);
+    at[b] = blocklines(reads[b], numinc);
+    outfirst[b] = static_cast<std::uint64_t>(static_cast<std::int64_t>(block.firstline) + shift);
+    shift += static_cast<std::int64_t>(at[b].count) - static_cast<std::int64_t>(linecount(lines));
+  }
+  // The line a message names for record r of block b, and for a line of
+  // block b as read.
+  const auto lineof = [&](std::size_t b, std::size_t r) -> std::uint64_t {
+    if (run.outputlines) return outfirst[b] + at[b].records[r];
+    return r < reads[b].found.lines.size() ? reads[b].found.lines[r] : blocks[b].firstline;
+  };
+  const auto lineat = [&](std::size_t b, std::uint64_t line) -> std::uint64_t {
+    if (!run.outputlines) return line;
+    const BlockLines& l = at[b];
+    const std::vector<std::uint32_t>& records = reads[b].found.lines;
+    const auto kept = std::lower_bound(l.kept.begin(), l.kept.end(), std::pair<std::uint64_t, std::uint64_t>{line, 0});
+    const auto record = std::lower_bound(records.begin(), records.end(), line);
+    const bool haskept = kept != l.kept.end();
+    const bool hasrecord =
+        record != records.end() && static_cast<std::size_t>(record - records.begin()) < l.records.size();
+    // A line that is not written: the next one that is.
+    if (haskept && (!hasrecord || kept->first <= *record)) return outfirst[b] + kept->second;
+    if (hasrecord) return outfirst[b] + l.records[static_cast<std::size_t>(record - records.begin())];
+    return outfirst[b] + (l.count > 0 ? l.count - 1 : 0);
+  };
+
+  const Maps maps = mapsof(shape);
+  std::vector<std::vector<std::int64_t>> numbers(maps.blocks.size());
+  std::vector<std::vector<Warning>> said(nb);  // the messages of each block
+  std::vector<std::size_t> tstart(nb);         // where each block's records begin in its map's table
+  std::uint64_t more = 0;
+  std::uint64_t morenotes = 0;
+  for (std::size_t m = 0; m < maps.blocks.size(); ++m) {
+    const std::vector<std::size_t>& mine = maps.blocks[m];
+    const MapTable t = maptable(reads, mine);
+    const auto blockof = [&](std::size_t i) {
+      return static_cast<std::size_t>(std::upper_bound(t.start.begin(), t.start.end(), i) - t.start.begin() - 1);
+    };
+    if (numinc != 0) {
+      std::vector<std::uint32_t> all(t.size);
+      for (std::size_t i = 0; i < t.size; ++i) all[i] = static_cast<std::uint32_t>(i);
+      numbers[m] = writtennumbers(t.wp, t.order, t.size, numinc, all);
+    }
+    std::uint64_t past = 0;
+    std::vector<Warning> table = tablewarnings(
+        t.wp, t.order, t.size,
+        [&](std::uint32_t i) {
+          const std::size_t k = blockof(i);
+          return lineof(mine[k], i - t.start[k]);
+        },
+        past);
+    more += past;
+    for (Warning& w : table) {
+      const std::size_t k = blockof(w.record);
+      w.record = UINT32_MAX;
+      said[mine[k]].push_back(std::move(w));
+    }
+    // A map inside another that holds statements is numbered apart from it:
+    // said on the first statement of each as written.
+    const std::size_t pair = blocks[mine[0]].pair;
+    if (numinc != 0 && pair != kNoPair) {
+      std::size_t outer = shape.pairs[pair].parent;
+      while (outer != kNoPair && maps.ofpair[outer + 1] == SIZE_MAX) outer = shape.pairs[outer].parent;
+      if (outer != kNoPair) {
+        Warning w;
+        const std::size_t enclosing = maps.blocks[maps.ofpair[outer + 1]][0];
+        w.line = lineof(mine[0], reads[mine[0]].order[0]);
+        w.also = lineof(enclosing, reads[enclosing].order[0]);
+        w.text = kApart + std::to_string(w.also);
+        said[mine[0]].push_back(std::move(w));
+      }
+    }
+    for (std::size_t k = 0; k < mine.size(); ++k) {
+      const std::size_t b = mine[k];
+      tstart[b] = t.start[k];
+      LintFound& found = reads[b].found;
+      const std::int64_t* given = numinc != 0 ? numbers[m].data() + t.start[k] : nullptr;
+      if (given != nullptr) lintrenumbered(found, reads[b].records.data(), given);
+      for (Warning& w : found.warnings) {
+        // A note on a line written as it stands but for its number: none
+        // where the number stays.
+        if (w.ifrenumbered && given != nullptr && w.record < reads[b].records.size() &&
+            given[w.record] == reads[b].records[w.record].number) {
+          continue;
+        }
+        w.line = w.record != UINT32_MAX && w.record < at[b].records.size() ? lineof(b, w.record) : lineat(b, w.line);
+        w.record = UINT32_MAX;
+        said[b].push_back(std::move(w));
+      }
+      more += found.more;
+      morenotes += found.morenotes;
+      std::stable_sort(said[b].begin(), said[b].end(),
+                       [](const Warning& x, const Warning& y) { return x.line < y.line; });
+    }
+  }
+
+  if (run.maps != nullptr) {
+    // The name of each outermost pair: its function's, from the text
+    // between the outermost pair before it and its opening brace.
+    std::vector<std::string> names(shape.pairs.size());
+    std::size_t from = 0;
+    for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
+      const BracePair& pair = shape.pairs[p];
+      if (pair.parent != kNoPair) continue;
+      names[p] = headername(script.substr(from, pair.open - from));
+      from = pair.close == SIZE_MAX ? script.size() : pair.close + 1;
+    }
+    for (std::size_t m = 0; m < maps.blocks.size(); ++m) {
+      const std::vector<std::size_t>& mine = maps.blocks[m];
+      MapView view;
+      const std::size_t pair = blocks[mine[0]].pair;
+      std::size_t top = pair;
+      while (top != kNoPair && shape.pairs[top].parent != kNoPair) top = shape.pairs[top].parent;
+      view.name = top == kNoPair || names[top].empty() ? run.filename : names[top];
+      if (pair != top) view.name += ", line " + std::to_string(lineof(mine[0], reads[mine[0]].order[0]));
+      std::size_t k = 0;
+      for (const std::size_t b : mine) {
+        const ReadBlock& r = reads[b];
+        for (const std::uint32_t i : r.order) {
+          const WP& p = r.records[i];
+          MapPoint point;
+          point.line = lineof(b, i);
+          point.team = p.team;
+          point.number = numinc != 0 ? numbers[m][k + i] : p.number;
+          point.last.assign(p.unknown.data(), p.unknown.size());
+          point.x = p.x;
+          point.y = p.y;
+          point.z = p.z;
+          view.points.push_back(std::move(point));
+        }
+        k += r.records.size();
+        for (const Warning& w : said[b]) {
+          if (w.note) continue;
+          view.warned.push_back(w.line);
+          if (w.also != 0) view.warned.push_back(w.also);
+        }
+      }
+      std::sort(view.warned.begin(), view.warned.end());
+      view.warned.erase(std::unique(view.warned.begin(), view.warned.end()), view.warned.end());
+      run.maps->push_back(std::move(view));
+    }
+  }
+
+  for (std::vector<Warning>& list : said) {
+    for (Warning& w : list) {
+      if (messages.warnings.size() < kWarningsKept) {
+        messages.warnings.push_back(std::move(w));
+      } else {
+        ++(w.note ? messages.morenotes : messages.more);
+      }
+    }
+  }
+  messages.more += more;
+  messages.morenotes += morenotes;
+
+  std::size_t pos = 0;
+  for (std::size_t b = 0; b < nb; ++b) {
+    const Block& block = blocks[b];
+    writebytes(out, script.data() + pos, block.begin - pos);
+    const std::string_view lines = script.substr(block.begin, block.end - block.begin);
+    const std::int64_t* given = numinc != 0 ? numbers[maps.of[b]].data() + tstart[b] : nullptr;
     if (lines.back() == '\n') {
-      tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages, out, split);
+      writeblock(reads[b], numinc, given, block.indent, block.eol, out);
     } else {
       // The script's last line keeps having no line end; a carriage return
       // it ends with stays, as a byte of the line.
       std::string last;
-      tidyblock(lines, b.firstline, numinc, b.indent, b.eol, messages, last, split);
+      DosWriter into(nullptr, &last);
+      writeblock(reads[b], numinc, given, block.indent, block.eol, into);
       if (!last.empty() && last.back() == '\n') {
         last.pop_back();
         if (lines.back() != '\r' && !last.empty() && last.back() == '\r') last.pop_back();
       }
       writebytes(out, last.data(), last.size());
     }
-    at = b.end;
+    pos = block.end;
   }
-  writebytes(out, script.data() + at, script.size() - at);
+  writebytes(out, script.data() + pos, script.size() - pos);
   flushtext(out);
 }

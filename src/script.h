@@ -12,6 +12,18 @@
 #include <vector>
 
 #include "fix.h"
+#include "maps.h"
+
+/// The pair of a block outside every brace pair.
+constexpr std::size_t kNoPair = SIZE_MAX;
+
+/// A brace pair of a script: a `{` and the `}` that closes it, outside
+/// comments and literals.
+struct BracePair {
+  std::size_t open = 0;          ///< the place of its {
+  std::size_t close = SIZE_MAX;  ///< the place of its }, SIZE_MAX when none closes it
+  std::size_t parent = kNoPair;  ///< the pair it stands in, if any
+};
 
 /// One block of a script: its bytes, the number of its first line, and the
 /// indent and line end of its first line.
@@ -21,7 +33,20 @@ struct Block {
   std::uint64_t firstline = 1;  ///< 1-based
   std::string_view indent;      ///< the white space before the first marker
   std::string_view eol;         ///< "\r\n" or "\n"
+  /// The brace pair it stands directly within (its place among the
+  /// script's pairs), or kNoPair: the blocks of one pair are one map.
+  std::size_t pair = kNoPair;
 };
+
+/// A script's blocks and its brace pairs, in order.
+struct ScriptShape {
+  std::vector<Block> blocks;
+  std::vector<BracePair> pairs;
+};
+
+/// The blocks and brace pairs of `script`, a large one scanned in parts as
+/// findblocks scans it; the same for every split.
+ScriptShape findshape(std::string_view script, const ReadSplit& split);
 
 /// The blocks of `script`, in order. Comments (`//` to the line end, `/*`
 /// to `*/`) and the literals in quotes are followed, so that a marker or a
@@ -50,3 +75,22 @@ std::string tidyscript(std::string_view script, int numinc, Messages& messages, 
 /// tidyscript with the split, writing the script into `out` as it is made
 /// and flushing it at the end.
 void tidyscript(std::string_view script, int numinc, Messages& messages, const ReadSplit& split, DosWriter& out);
+
+/// How a whole script is tidied.
+struct ScriptRun {
+  int numinc = 0;  ///< 1 to 9: each map's teams renumbered in steps of it; 0: not
+  /// Messages name the lines of the script as written (for -i), not as read.
+  bool outputlines = false;
+  /// The name of the maps outside every function: the file's.
+  std::string filename;
+  /// When set: each map as the run leaves it, appended in the order of
+  /// their first statements, lines as the messages name them.
+  std::vector<MapView>* maps = nullptr;
+};
+
+/// tidyscript as `run` says: the blocks of each map renumbered over the
+/// whole map and checked for twins and positions given twice within it;
+/// with an increment, the first statement of a map inside another that
+/// holds statements is warned of.
+void tidyscript(std::string_view script, const ScriptRun& run, Messages& messages, const ReadSplit& split,
+                DosWriter& out);

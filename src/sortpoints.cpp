@@ -47,7 +47,9 @@
 // permutation: the writer gathers the records through it, so that the
 // records themselves, 32 bytes each, need not move.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <thread>
@@ -483,4 +485,68 @@ std::vector<Twin> twinpoints(const WP* wp, const std::uint32_t* order, std::size
   std::sort(all.begin(), all.end(), [](const Twin& a, const Twin& b) { return a.record < b.record; });
   if (all.size() > most) all.resize(most);
   return all;
+}
+
+namespace {
+
+// One coordinate as the writer's one decimal shows it, as a number whose
+// bits are equal exactly when the texts are: the value in tenths, rounded
+// as the writer rounds (to nearest, ties to even, on the exact value; a
+// float times ten is exact in a double), a negative zero kept apart, every
+// NaN of one sign one value.
+std::uint64_t tenths(float v) {
+  double d = 0;
+  if (std::isnan(v)) {
+    d = std::signbit(v) ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
+  } else {
+    d = std::nearbyint(static_cast<double>(v) * 10.0);
+  }
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+struct Place {
+  std::int32_t team;
+  std::uint64_t x, y, z;
+  bool operator==(const Place& o) const { return team == o.team && x == o.x && y == o.y && z == o.z; }
+};
+
+Place placeof(const WP& p) { return Place{p.team, tenths(p.x), tenths(p.y), tenths(p.z)}; }
+
+std::uint64_t hashof(const Place& k) {
+  std::uint64_t h = static_cast<std::uint32_t>(k.team) * 0x9e3779b97f4a7c15ull;
+  for (const std::uint64_t v : {k.x, k.y, k.z}) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+  }
+  return h ^ (h >> 29);
+}
+
+}  // namespace
+
+std::vector<Twin> samepositions(const WP* wp, std::size_t numway, std::size_t most, std::uint64_t& count) {
+  count = 0;
+  std::vector<Twin> found;
+  if (numway < 2 || numway >= std::numeric_limits<Index>::max()) return found;
+  // An open table of the first record at each place, by place.
+  std::size_t size = 16;
+  while (size < 2 * numway) size *= 2;
+  constexpr Index kEmpty = std::numeric_limits<Index>::max();
+  std::vector<Index> slot(size, kEmpty);
+  for (Index i = 0; i < numway; ++i) {
+    const Place k = placeof(wp[i]);
+    for (std::size_t s = hashof(k) & (size - 1);; s = (s + 1) & (size - 1)) {
+      if (slot[s] == kEmpty) {
+        slot[s] = i;
+        break;
+      }
+      if (placeof(wp[slot[s]]) == k) {
+        ++count;
+        if (found.size() < most) found.push_back(Twin{i, slot[s]});
+        break;
+      }
+    }
+  }
+  return found;
 }

@@ -450,17 +450,33 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
         printfound(con, name, messages, !opt.check);
       }
     };
+    // -i names the lines of the script as written; --diff and --check
+    // those of the script as read.
+    ScriptRun run;
+    run.numinc = numinc;
+    run.outputlines = !opt.check && !opt.diff;
+    run.filename = name;
     if (replaces) {
       Replacement replacement(opt, inname, before, files);
       DosWriter out(&replacement);
-      tidyscript(before, numinc, messages, split, out);
+      tidyscript(before, run, messages, split, out);
       tellfound();
       if (!replacement.finish(con)) return ScriptDone::failed;
       return replacement.changed() ? ScriptDone::changed : ScriptDone::same;
     }
-    const std::string after = tidyscript(before, numinc, messages, split);
+    std::string after;
+    after.reserve(before.size() + before.size() / 8);
+    {
+      DosWriter out(nullptr, &after);
+      tidyscript(before, run, messages, split, out);
+    }
     tellfound();
-    if (opt.check) return messages.warnings.size() + messages.more > 0 ? ScriptDone::changed : ScriptDone::same;
+    // Notes count for no status.
+    if (opt.check) {
+      const bool warned = messages.more > 0 || std::any_of(messages.warnings.begin(), messages.warnings.end(),
+                                                           [](const Warning& w) { return !w.note; });
+      return warned ? ScriptDone::changed : ScriptDone::same;
+    }
     const ScriptDone done = after == before ? ScriptDone::same : ScriptDone::changed;
     if (opt.diff) {
       if (done == ScriptDone::changed && !writestdout(con, files, unifieddiff(before, after, name, name))) {

@@ -354,10 +354,11 @@ void writerange(DosWriter& out, At at, std::size_t begin, std::size_t end, int n
     const WP& p = at(i);
     if (renumber(r, p, numinc) && (i > 0 || beside->layout.firstblank)) writebytes(out, eol.data(), eol.size());
     const std::uint32_t index = at.index(i);
+    const std::int64_t number = beside->layout.numbers != nullptr ? beside->layout.numbers[index] : r.renum;
     if (beside->plain && (beside->of.empty() || beside->of[index] == Beside::kNone)) {
-      writestatement(out, p, r.renum, beside->layout.indent, eol);
+      writestatement(out, p, number, beside->layout.indent, eol);
     } else {
-      writebeside(out, p, index, r.renum, *beside);
+      writebeside(out, p, index, number, *beside);
     }
   }
 }

@@ -99,6 +99,13 @@ struct Twin {
 std::vector<Twin> twinpoints(const WP* wp, const std::uint32_t* order, std::size_t numway, std::size_t most,
                              std::uint64_t& count);
 
+/// The first `most` records, in table order, at a position that an earlier
+/// record of their team has as well (the three coordinates as the writer
+/// writes them, with one decimal), each with the earliest record there as
+/// its `first`; `count` is set to how many there are in all. Throws
+/// std::bad_alloc.
+std::vector<Twin> samepositions(const WP* wp, std::size_t numway, std::size_t most, std::uint64_t& count);
+
 /// The threads worth using on a table of `numway` records, to order it and
 /// to write it: one for a small table, else up to four, as many as the
 /// machine runs at once.
@@ -145,6 +152,10 @@ struct Layout {
   std::string_view eol = "\r\n";     ///< after each statement and empty line
   bool firstblank = true;            ///< an empty line before the first team too, when renumbering
   bool rawbefore = false;            ///< the lines above a record are bytes as they stand, not text
+  /// When renumbering over more than these records (the blocks of one map):
+  /// the number each record is written with, by its place in the table.
+  /// Teams still begin after an empty line.
+  const std::int64_t* numbers = nullptr;
 };
 
 /// Writes the records wp[order[0]] .. wp[order[numway-1]] as writepoints

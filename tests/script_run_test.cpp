@@ -79,10 +79,15 @@ TEST(Script, InPlaceGivesTheTidyScript) {
     const char* name;
     std::vector<std::string> extra;  // after the input name
     const char* expected;
+    std::string warnings;
   };
+  // With an increment, the braced if inside e1m2's map is a map renumbered
+  // on its own: said on the first statement of each, as written.
+  const std::string apart =
+      "maps.qc:32: warning: renumbered as a map of its own, apart from the enclosing map at line 27\n";
   const Row rows[] = {
-      {"no increment", {}, "maps.expected"},
-      {"increment 2", {"2"}, "maps-2.expected"},
+      {"no increment", {}, "maps.expected", ""},
+      {"increment 2", {"2"}, "maps-2.expected", apart},
   };
   for (const Variant& v : kVariants) {
     for (const Row& row : rows) {
@@ -95,7 +100,7 @@ TEST(Script, InPlaceGivesTheTidyScript) {
       Outcome o = runtool(dir.path, args);
       EXPECT_EQ(o.status, 0);
       EXPECT_EQ(o.console, "");
-      EXPECT_EQ(nonotes(o.errors), "");
+      EXPECT_EQ(nonotes(o.errors), row.warnings);
       const std::string want = v.ends(readfile(data(row.expected)));
       EXPECT_TRUE(samebytes(want, readfile(dir / "maps.qc")));
       EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
@@ -108,7 +113,7 @@ TEST(Script, InPlaceGivesTheTidyScript) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       o = runtool(dir.path, args);
       EXPECT_EQ(o.status, 0);
-      EXPECT_EQ(nonotes(o.errors), "");
+      EXPECT_EQ(o.errors, row.warnings);
       EXPECT_TRUE(stamp(dir / "maps.qc") == before);
       EXPECT_TRUE(samebytes(want, readfile(dir / "maps.qc")));
     }
@@ -230,7 +235,8 @@ TEST(Script, TheFilterFromStandardInput) {
     setup.outputonstdout = true;
     Outcome o = runtool(dir.path, {"-i", "-", "2"}, setup);
     EXPECT_EQ(o.status, 0);
-    EXPECT_EQ(nonotes(o.errors), "");
+    EXPECT_EQ(nonotes(o.errors),
+              "-:32: warning: renumbered as a map of its own, apart from the enclosing map at line 27\n");
     EXPECT_TRUE(samebytes(v.ends(readfile(data("maps-2.expected"))), o.console));
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
     // A script with nothing to tidy comes back as it was.
@@ -494,6 +500,95 @@ TEST(Script, AnInterruptedInPlaceLeavesTheFile) {
     EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
   }
   if (!notrun.empty()) GTEST_SKIP() << notrun;
+}
+
+}  // namespace
+
+namespace {
+
+// The map is the unit: the two blocks of dm6 are renumbered as one (no
+// number of a team given twice that was not the same before) and the twin
+// across its line of code is found; each braced branch of dm7 is a map of
+// its own; dm8's numbers are dm6's, and no twin. -i names the lines of the
+// script as written, --diff and --check the lines as read; a second -i
+// says only what still holds and writes nothing.
+TEST(Script, EachMapIsRenumberedWholeAndCheckedForTwinsWithin) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> extra;
+    const char* expected;
+    std::string inplace;  // the messages of -i
+    std::string again;    // of -i on its own output
+    std::string asread;   // of --diff, whose warnings are --check's
+  };
+  const Row rows[] = {
+      {"no increment",
+       {},
+       "routes.expected",
+       "routes.qc:6: note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+       "SpawnWaypointNum('200.0 0.0 24.0', 1, 4, CAMP | DUCK);\n"
+       "routes.qc:9: note: fixed: comment after the statement kept; written as "
+       "SpawnWaypointNum('300.0 0.0 24.0', 2, 30, 0); // sniper\n"
+       "routes.qc:15: warning: team 2 number 30 also at line 9\n",
+       "routes.qc:15: warning: team 2 number 30 also at line 9\n",
+       "routes.qc:7: note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+       "SpawnWaypointNum('200.0 0.0 24.0', 1, 4, CAMP | DUCK);\n"
+       "routes.qc:8: note: fixed: comment after the statement kept; written as "
+       "SpawnWaypointNum('300.0 0.0 24.0', 2, 30, 0); // sniper\n"
+       "routes.qc:15: warning: team 2 number 30 also at line 8\n"},
+      {"increment 3",
+       {"3"},
+       "routes-3.expected",
+       "routes.qc:6: note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+       "SpawnWaypointNum('200.0 0.0 24.0', 1, 3, CAMP | DUCK);\n"
+       "routes.qc:10: note: fixed: comment after the statement kept; written as "
+       "SpawnWaypointNum('300.0 0.0 24.0', 2, 12, 0); // sniper\n"
+       "routes.qc:17: warning: team 2 number 30 also at line 10\n",
+       "routes.qc:17: warning: team 2 number 12 also at line 10\n",
+       "routes.qc:7: note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+       "SpawnWaypointNum('200.0 0.0 24.0', 1, 3, CAMP | DUCK);\n"
+       "routes.qc:8: note: fixed: comment after the statement kept; written as "
+       "SpawnWaypointNum('300.0 0.0 24.0', 2, 12, 0); // sniper\n"
+       "routes.qc:15: warning: team 2 number 30 also at line 8\n"},
+  };
+  for (const Variant& v : kVariants) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(v.name) + ", " + row.name);
+      TempDir dir;
+      const std::string input = v.ends(readfile(data("routes.qc")));
+      writefile(dir / "routes.qc", input);
+      const auto run = [&](std::vector<std::string> args) {
+        args.emplace_back("routes.qc");
+        args.insert(args.end(), row.extra.begin(), row.extra.end());
+        return runtool(dir.path, args);
+      };
+      Outcome o = run({"--diff"});
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.errors, row.asread);
+      o = run({"--check", "-i"});
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(o.errors, nonotes(row.asread));
+      EXPECT_TRUE(samebytes(input, readfile(dir / "routes.qc")));
+
+      o = run({"-i"});
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(o.console, "");
+      EXPECT_EQ(o.errors, row.inplace);
+      const std::string want = v.ends(readfile(data(row.expected)));
+      EXPECT_TRUE(samebytes(want, readfile(dir / "routes.qc")));
+
+      const Stamp before = stamp(dir / "routes.qc");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      o = run({"-i"});
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(o.errors, row.again);
+      EXPECT_TRUE(stamp(dir / "routes.qc") == before);
+      o = run({"--diff"});
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(o.console, "");
+      EXPECT_EQ(o.errors, row.again);
+    }
+  }
 }
 
 }  // namespace

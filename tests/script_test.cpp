@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,6 +64,49 @@ TEST(FindBlocks, StatementLinesBlankAndCommentLinesBetweenThem) {
   }
 }
 
+// The map of each block: the brace pair it stands directly within, by the
+// line of its opening brace, or "-" outside every pair.
+std::vector<std::string> mapsof(const std::string& script) {
+  const ScriptShape shape = findshape(script, ReadSplit{});
+  std::vector<std::string> out;
+  for (const Block& b : shape.blocks) {
+    if (b.pair == kNoPair) {
+      out.emplace_back("-");
+      continue;
+    }
+    const std::size_t open = shape.pairs[b.pair].open;
+    out.push_back(
+        std::to_string(1 + std::count(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(open), '\n')));
+  }
+  return out;
+}
+
+TEST(FindShape, EachBlockInTheBracePairItStandsDirectlyWithin) {
+  struct Row {
+    const char* name;
+    std::string script;
+    std::vector<std::string> maps;
+  };
+  const Row rows[] = {
+      {"outside every pair", kStmt + "x\n" + kStmt, {"-", "-"}},
+      {"two blocks of one function, split by code",
+       "void() a =\n{\n" + kStmt + "\tdprint(\"x\");\n" + kStmt + "};\n",
+       {"2", "2"}},
+      {"braced if and else branches", "{\nif (a)\n{\n" + kStmt + "}\nelse\n{\n" + kStmt + "}\n}\n", {"3", "7"}},
+      {"back in the enclosing pair after an inner one",
+       "{\n" + kStmt + "if (a) {\n" + kStmt + "}\n" + kStmt + "}\n",
+       {"1", "3", "1"}},
+      {"braces in strings, vectors and comments count for nothing",
+       "{\n\tbprint(\"}\"); v = '}'; // }\n/* } */\n" + kStmt + "}\n" + kStmt,
+       {"1", "-"}},
+      {"a } that closes nothing", "}\n" + kStmt + "{\n" + kStmt, {"-", "3"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(mapsof(row.script), row.maps);
+  }
+}
+
 TEST(FindBlocks, IndentAndLineEndOfTheFirstStatementLine) {
   const std::string script = "x\n  \t SpawnWaypointNum('1 2 3', 1, 2, 0);\r\n" + kStmt;
   const std::vector<Block> blocks = findblocks(script);
@@ -89,6 +133,9 @@ std::string manyblocks(std::size_t lines) {
       "\t\tSpawnWaypointNum('1 1 1', 3, 3, 0);\n",
       "*/\n",
       "\tbprint(\"/* not a comment \\\" //\");\n",
+      "{\n",
+      "\tbprint(\"{ in a string\"); // { in a comment\n",
+      "}\n",
       "\tSpawnWaypointNum('1 2 3', 1, 9, 0); /* open after a statement\n",
   };
   std::string script;
@@ -122,6 +169,15 @@ TEST(FindBlocks, ALargeScriptScannedInPartsOnThreadsAsInOneGo) {
           EXPECT_EQ(parts[b].firstline, one[b].firstline);
           EXPECT_EQ(parts[b].indent, one[b].indent);
           EXPECT_EQ(parts[b].eol, one[b].eol);
+          EXPECT_EQ(parts[b].pair, one[b].pair);
+        }
+        const ScriptShape whole = findshape(script, ReadSplit{});
+        const ScriptShape inparts = findshape(script, split);
+        ASSERT_EQ(inparts.pairs.size(), whole.pairs.size());
+        for (std::size_t p = 0; p < whole.pairs.size(); ++p) {
+          EXPECT_EQ(inparts.pairs[p].open, whole.pairs[p].open);
+          EXPECT_EQ(inparts.pairs[p].close, whole.pairs[p].close);
+          EXPECT_EQ(inparts.pairs[p].parent, whole.pairs[p].parent);
         }
         Messages shared;
         EXPECT_EQ(tidyscript(script, 0, shared, split), tidied);
