@@ -677,7 +677,9 @@ bool plainstatement(std::string_view s, std::size_t marker, const WP& wp) {
   return p == close;
 }
 
-constexpr char kMerged[] = "statement after dropped code: its waypoints are merged with those before it";
+constexpr char kMerged[] =
+    "statement after dropped code: its waypoints are merged with those before it; -i tidies each function's "
+    "waypoints where they stand";
 
 // What the run without --fix says of a line that is no statement, if
 // anything, once a statement has been read. The marker in such a line is

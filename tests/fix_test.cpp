@@ -96,12 +96,14 @@ const Row kRows[] = {
      "\t\tSpawnWaypointNum('4 5 6', 1, 1, 0);",
      "\t\tSpawnWaypointNum('4.0 5.0 6.0', 1, 1, 0);\n\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
      ":3: warning: line dropped: dprint(\"SpawnWaypointNum done\\n\");\n"
-     "w.qc:4: warning: statement after dropped code: its waypoints are merged with those before it"},
+     "w.qc:4: warning: statement after dropped code: its waypoints are merged with those before it; -i "
+     "tidies each function's waypoints where they stand"},
     {"code dropped between statements",
      "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tx = 1;\n\tSpawnWaypointNum('4 5 6', 1, 1, 0);",
      "\t\tSpawnWaypointNum('4.0 5.0 6.0', 1, 1, 0);\n\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n",
      ":3: warning: line dropped: x = 1;\n"
-     "w.qc:4: warning: statement after dropped code: its waypoints are merged with those before it"},
+     "w.qc:4: warning: statement after dropped code: its waypoints are merged with those before it; -i "
+     "tidies each function's waypoints where they stand"},
     // Before the first live statement, a comment that names the marker is
     // part of the preamble, and no statement.
     {"a statement in a comment", "//\t\tSpawnWaypointNum('9 9 9', 1, 0, 0);",

@@ -258,7 +258,9 @@ TEST(Warnings, WhatNoLineShows) {
        warning(1, open) + warning(3, "line dropped: */")},
       {"statements after dropped code", s + "}\nvoid() other =\n{\n" + s2 + s3,
        warning(3, "line dropped: void() other =") + warning(4, "line dropped: {") +
-           warning(5, "statement after dropped code: its waypoints are merged with those before it")},
+           warning(5,
+                   "statement after dropped code: its waypoints are merged with those before it; "
+                   "-i tidies each function's waypoints where they stand")},
       {"closing lines written otherwise", s + "\t\treturn (TRUE);\n\treturn TRUE ;\n\t} ;\n} ;\n", ""},
       {"closing lines without blanks", s + "\t\treturn(TRUE);\n\t};\n", ""},
       {"no statement", "x\n//" + std::string(69, '-') + "SpawnWaypointNum\n",
