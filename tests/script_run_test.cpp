@@ -469,37 +469,59 @@ TEST(Script, TheHelpIsWholeWhateverComesWithIt) {
   EXPECT_TRUE(listing(dir.path).empty());
 }
 
+// Waits, at most the bound of a run, for the child `pid` to stop or end:
+// true when it stopped; else false, with its status in `wstatus`.
+bool waitforstop(pid_t pid, int& wstatus) {
+  const auto until = std::chrono::steady_clock::now() + runbound();
+  for (;;) {
+    const pid_t got = waitpid(pid, &wstatus, WNOHANG | WUNTRACED);
+    if (got == pid) return WIFSTOPPED(wstatus);
+    if (got < 0 || std::chrono::steady_clock::now() > until) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// A signal while the replacement is there and before it takes the file's
+// name: the tool is stopped (by the preload) just before it sets the new
+// file's mode, or just before the rename, and signalled there; it must end
+// by the signal, with the script as it was and nothing beside it.
 TEST(Script, AnInterruptedInPlaceLeavesTheFile) {
   if (!nativerun()) GTEST_SKIP() << "signals need a native run";
-  // Large enough that the new text takes a while to write: the signal comes
-  // while the temporary file is there.
+#if defined(FAILINGCALLS)
   std::string script = "void() a =\n{\n";
-  for (int i = 0; i < 1000000; ++i) script += "\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 1000) + ", 0);\n";
+  for (int i = 0; i < 2000; ++i) script += "\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i % 1000) + ", 0);\n";
   script += "};\n";
-  std::string notrun;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
-    TempDir dir;
-    writefile(dir / "maps.qc", script);
-    const pid_t pid = starttool(dir.path, {"-i", "maps.qc"});
-    bool seen = false;
-    for (int i = 0; i < 20000 && !seen; ++i) {
-      seen = listing(dir.path).size() == 2;
-      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(500));
+  for (const char* point : {"fchmod", "rename"}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+      SCOPED_TRACE(std::string("before ") + point + ", " + strsignal(sig));
+      TempDir dir;
+      writefile(dir / "maps.qc", script);
+      const pid_t pid = starttool(dir.path, {"-i", "maps.qc"}, [point] {
+        quietchild();
+        setenv("TRAKSORT_TEST_STOP_AT", point, 1);
+        setenv("LD_PRELOAD", FAILINGCALLS, 1);
+        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+      });
+      int wstatus = 0;
+      ASSERT_TRUE(waitforstop(pid, wstatus)) << "the run did not stop before " << point << ": status " << wstatus;
+      const std::vector<std::string> there = listing(dir.path);
+      kill(pid, sig);
+      kill(pid, SIGCONT);
+      waitpid(pid, &wstatus, 0);
+      ASSERT_EQ(there.size(), 2u) << "no temporary file beside the script";
+      EXPECT_EQ(there[0].rfind(".maps.qc.", 0), 0u) << there[0];
+      EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << wstatus;
+      EXPECT_TRUE(samebytes(script, readfile(dir / "maps.qc")));
+      EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
     }
-    kill(pid, sig);
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    if (!seen) {
-      notrun += std::string(notrun.empty() ? "not run here: " : "; ") + strsignal(sig) +
-                ": the run ended before its temporary file was seen";
-      continue;
-    }
-    EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << wstatus;
-    EXPECT_TRUE(readfile(dir / "maps.qc") == script);
-    EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps.qc"});
   }
-  if (!notrun.empty()) GTEST_SKIP() << notrun;
+#else
+  GTEST_SKIP() << "stopping the run at a chosen call needs the preloaded library of these tests";
+#endif
 }
 
 }  // namespace
