@@ -17,18 +17,14 @@ const char* digitsof(const char* word) {
 }
 
 // The values getopt_long gives the long options that have no short form.
-enum : int { kCheck = 256, kVersion, kFix, kDiff, kStdinFilename };
+enum : int { kCheck = 256, kVersion, kFix, kDiff, kStdinFilename, kSvg };
 
 const option kLongOptions[] = {
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, kVersion},
-    {"quiet", no_argument, nullptr, 'q'},
-    {"check", no_argument, nullptr, kCheck},
-    {"fix", no_argument, nullptr, kFix},
-    {"in-place", optional_argument, nullptr, 'i'},
-    {"diff", no_argument, nullptr, kDiff},
-    {"stdin-filename", required_argument, nullptr, kStdinFilename},
-    {nullptr, 0, nullptr, 0},
+    {"help", no_argument, nullptr, 'h'},       {"version", no_argument, nullptr, kVersion},
+    {"quiet", no_argument, nullptr, 'q'},      {"check", no_argument, nullptr, kCheck},
+    {"fix", no_argument, nullptr, kFix},       {"in-place", optional_argument, nullptr, 'i'},
+    {"diff", no_argument, nullptr, kDiff},     {"stdin-filename", required_argument, nullptr, kStdinFilename},
+    {"svg", required_argument, nullptr, kSvg}, {nullptr, 0, nullptr, 0},
 };
 
 // '+': the options end at the first word that is not one, as POSIX has it;
@@ -146,6 +142,10 @@ Options readoptions(const std::vector<std::string>& words) {
         o.stdinname = true;
         o.stdinfilename = optarg;
         break;
+      case kSvg:
+        o.svg = true;
+        o.svgname = optarg;
+        break;
       case 'o':
         o.outname = true;
         o.output = optarg;
@@ -176,6 +176,10 @@ Options readoptions(const std::vector<std::string>& words) {
   }
   if (o.outname && (o.inplace || o.diff || (manyinputs(o) && o.inputs.size() > 1))) {
     o.error = "option '-o' goes with one input, and not with -i or --diff";
+  } else if (o.svg && manyinputs(o) && o.inputs.size() > 1) {
+    o.error = "option '--svg' goes with one input";
+  } else if (o.svg && o.svgname == kStandardStream) {
+    o.error = "option '--svg' needs a file name, not -";
   }
   return o;
 }

@@ -22,8 +22,10 @@ struct Options {
   std::string stdinfilename;       ///< that NAME, which warnings on standard input use
   std::string error;               ///< what is wrong with the options, if anything
   bool unknown = false;            ///< the error is an unknown option
+  bool svg = false;                ///< --svg NAME was given
   bool outname = false;            ///< -o NAME was given
   std::string output;              ///< that NAME
+  std::string svgname;             ///< --svg's NAME: a picture of the waypoints
   std::vector<std::string> words;  ///< every word after the options
 
   // The snippet run: one input name and the words after it.

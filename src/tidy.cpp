@@ -19,6 +19,7 @@
 #include "options.h"
 #include "script.h"
 #include "snippet.h"
+#include "svg.h"
 #include "walk.h"
 #include "waypoints.h"
 
@@ -48,6 +49,7 @@ const char kHelp[] =
     "                status 0 for no change, 1 for a change, 2 for trouble\n"
     "  --stdin-filename NAME\n"
     "                the name warnings give standard input\n"
+    "  --svg NAME    also draw the waypoints, map by map, as an SVG picture\n"
     "  -i, --diff and --check take several files; a last word that is a number\n"
     "  is the increment\n"
     "  -h, --help    this help\n"
@@ -177,6 +179,29 @@ bool openinputfile(Console& con, Files& files, const std::string& inname, InputK
   return false;
 }
 
+// Refuses a picture that would take the place of the input or the output.
+bool picturefits(Console& con, const Options& opt, Files& files, const std::string& inname,
+                 const std::string& outname) {
+  if (!opt.svg) return true;
+  const bool input = files.isinput(inname, opt.svgname, false);
+  if (!input && opt.svgname != outname) return true;
+  syncconsole(con);
+  tell(con, "traksort: --svg %s names the %s file\n", escaped(opt.svgname).c_str(), input ? "input" : "output");
+  return false;
+}
+
+// Writes the picture of `maps`, when it is asked for, as the file --svg
+// names; false, with the failure told, when it cannot be.
+bool writepicture(Console& con, const Options& opt, Files& files, const std::vector<PictureMap>& maps) {
+  if (!opt.svg) return true;
+  bool opened = false;
+  if (files.writefile(opt.svgname, writesvg(maps), opened)) return true;
+  syncconsole(con);
+  tell(con, "traksort: unable to %s the picture %s\n", opened ? "write" : "open", escaped(opt.svgname).c_str());
+  tellreason(con, opt.svgname, files.error());
+  return false;
+}
+
 // The snippet run on one input, after the increment: the output written, or
 // with --check only the warnings. `warnings` are those of the command line.
 int tidyfile(Console& con, const Options& opt, const std::string& inname, int numinc, std::uint64_t warnings,
@@ -187,6 +212,7 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
   try {
     InputKind kind;
     if (!openinputfile(con, files, inname, kind)) return trouble(opt);
+    if (!picturefits(con, opt, files, inname, opt.check ? std::string() : outname)) return trouble(opt);
     if (!opt.check) {
       if (files.isinput(inname, outname, tostdout)) {
         complain(con, "Unable to open output file %s: it is the input file.\n\n", outname.c_str());
@@ -248,7 +274,13 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
       tellreason(con, inname, in.error());
       return trouble(opt);
     }
-    if (opt.check) return warnings > 0 ? 1 : 0;
+    const auto picture = [&] {
+      if (!opt.svg) return true;
+      std::vector<PictureMap> maps;
+      maps.push_back(tablemap(name, wp.data(), order.data(), order.size(), numinc, lint.found));
+      return writepicture(con, opt, files, maps);
+    };
+    if (opt.check) return !picture() ? trouble(opt) : warnings > 0 ? 1 : 0;
     report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
 
     writesnippet(*out, wp, order, numinc, opt.fix ? &fix : nullptr);
@@ -260,7 +292,7 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
       return 1;
     }
     report(con, "\n%zu sorted/renumbered waypoints written to %s\n\n", wp.size(), outname.c_str());
-    return 0;
+    return picture() ? 0 : 1;
   } catch (const std::bad_alloc&) {
     discard(con, files);
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
@@ -598,6 +630,13 @@ class MemoryFiles : public Files {
     return true;
   }
   bool keepcopy(const std::string& /*copy*/) override { return true; }
+  bool writefile(const std::string& /*name*/, std::string_view bytes, bool& opened) override {
+    opened = true;
+    picture_.assign(bytes);
+    return true;
+  }
+  /// The last file that writefile wrote.
+  std::string& picture() { return picture_; }
   /// True when a whole script was written again.
   bool replaced() const { return replaced_; }
 
@@ -607,6 +646,7 @@ class MemoryFiles : public Files {
   std::string_view input_;
   std::string& output_;
   std::string name_;
+  std::string picture_;
 };
 
 }  // namespace
@@ -624,6 +664,10 @@ TidyResult tidy(std::string_view input, const TidyOptions& options) {
   std::vector<std::string> argv = {"traksort"};
   if (options.mode == Mode::fix) argv.emplace_back("--fix");
   if (options.mode == Mode::script) argv.emplace_back("-i");
+  if (options.svg) {
+    argv.emplace_back("--svg");
+    argv.push_back(options.name + ".svg");
+  }
   if (!options.name.empty() && options.name[0] == '-') argv.emplace_back("--");
   argv.push_back(options.name);
   if (!options.increment.empty()) argv.push_back(options.increment);
@@ -636,6 +680,7 @@ TidyResult tidy(std::string_view input, const TidyOptions& options) {
     // A whole script is the file as the run leaves it: as it was, unless
     // it was written again.
     if (options.mode == Mode::script && !files.replaced()) r.output.assign(input);
+    r.svg = std::move(files.picture());
   } catch (const std::bad_alloc&) {
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
     r.status = 1;

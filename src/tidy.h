@@ -89,6 +89,11 @@ class Files {
   /// scripts of a folder, as inputsof() in walk.h finds them): the name
   /// itself where there are no folders.
   virtual std::vector<WalkEntry> inputsof(const std::string& name) { return {WalkEntry{name, 0}}; }
+
+  /// Writes `bytes` as the file `name`, replaced whole as an output is
+  /// (after the output is put in place, never beside it); false when that
+  /// fails, with `opened` telling whether the file could be opened.
+  virtual bool writefile(const std::string& name, std::string_view bytes, bool& opened) = 0;
 };
 
 /// Runs the command line `argv` (the invocation name first) from the banner
@@ -104,6 +109,7 @@ struct TidyOptions {
   std::string increment;            ///< the increment word; empty for none
   Mode mode = Mode::snippet;        ///< the snippet run, --fix, or the whole script (-i)
   std::string name = "snippet.qc";  ///< the input's name, as the messages give it
+  bool svg = false;                 ///< also the picture of the waypoints (--svg)
 };
 
 /// What a run of tidy() gave.
@@ -112,8 +118,9 @@ struct TidyResult {
   std::string report;    ///< what standard output would hold
   std::string warnings;  ///< what standard error would hold
   int status = 0;        ///< the exit status
+  std::string svg{};     ///< the picture of the waypoints, when asked for
 };
 
-/// Runs `traksort [--fix|-i] NAME [INCREMENT]` on the bytes `input` as the
-/// file NAME, in memory and on this thread only.
+/// Runs `traksort [--fix|-i] [--svg NAME.svg] NAME [INCREMENT]` on the
+/// bytes `input` as the file NAME, in memory and on this thread only.
 TidyResult tidy(std::string_view input, const TidyOptions& options);

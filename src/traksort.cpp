@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -176,6 +177,23 @@ class RealFiles : public Files {
   }
   bool isreplaced(const std::string& copy) override { return isfileitself(of_.target, copy); }
   std::vector<WalkEntry> inputsof(const std::string& name) override { return ::inputsof(name); }
+  bool writefile(const std::string& name, std::string_view bytes, bool& opened) override {
+    OutputFile file;
+    opened = ::openoutput(file, name);
+    if (!opened) {
+      error_ = file.error;
+      return false;
+    }
+    DosWriter out(file.fp);
+    writebytes(out, bytes.data(), bytes.size());
+    if (!flushtext(out)) {
+      error_ = out.error != 0 ? out.error : EIO;
+      return false;
+    }
+    if (::commitoutput(file)) return true;
+    error_ = file.error;
+    return false;
+  }
   int error() const override { return error_; }
   bool isstandardoutput(const std::string& name) override { return ::isstandardoutput(name); }
 

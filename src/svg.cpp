@@ -1,0 +1,881 @@
+#include "svg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "escape.h"
+#include "numbers.h"
+
+namespace {
+
+// The page: panels of this width, one below the other, each a plot of the
+// map on the left and its legend on the right; small enough for a laptop's
+// screen at full size.
+constexpr double kWidth = 960;
+constexpr double kHeader = 40;  // the map's name above the plot
+constexpr double kPlotX = 12;
+constexpr double kPlotW = 640;
+constexpr double kPlotH = 560;
+constexpr double kPad = 28;  // inside the plot, around the waypoints
+constexpr double kLegendX = 672;
+constexpr double kRowH = 34;   // a team's two lines in the legend
+constexpr double kLineH = 17;  // one line of the legend
+constexpr std::size_t kTeamsShown = 12;
+constexpr double kLabelSize = 10;  // the numbers beside the waypoints
+constexpr std::size_t kLabelTries = 4000;
+
+// Okabe and Ito's eight colours, which stay apart for every common kind of
+// colour blindness; the warned ring is a pure red beside them, told apart
+// by its shape too.
+const char* const kPalette[] = {"#0072b2", "#e69f00", "#009e73", "#cc79a7", "#56b4e9", "#d55e00", "#f0e442", "#000000"};
+constexpr char kRing[] = "#e00000";
+
+// A team's colour: its number modulo eight, so that a team has one colour
+// in every panel.
+std::size_t colourof(std::int32_t team) { return static_cast<std::size_t>(((team % 8) + 8) % 8); }
+
+// Numbers in a fixed form, so that every build writes the same bytes.
+void put(std::string& out, std::int64_t v) {
+  char buf[24];
+  out.append(buf, formatint(v, buf));
+}
+
+// A length on the page with one decimal; -0.0 is written 0.
+void put(std::string& out, double v) {
+  const double held = std::max(-1e9, std::min(1e9, v));
+  const long long tenths = std::llround(held * 10);
+  if (tenths < 0) out += '-';
+  const long long a = tenths < 0 ? -tenths : tenths;
+  put(out, static_cast<std::int64_t>(a / 10));
+  if (a % 10 != 0) {
+    out += '.';
+    out += static_cast<char>('0' + a % 10);
+  }
+}
+
+void putfloat(std::string& out, float v) {
+  char buf[kFloatTextMax];
+  out.append(buf, formatfloat(v, buf));
+}
+
+// Text from the script, safe in XML: control characters and bytes that
+// are no UTF-8 escaped as the messages escape them (XML takes neither),
+// the two characters XML does not allow written as bytes, and the markup
+// characters as entities. At most `most` bytes of it.
+void puttext(std::string& out, std::string_view text, std::size_t most = 80) {
+  const std::string safe = escaped(text, most);
+  for (std::size_t i = 0; i < safe.size(); ++i) {
+    const char c = safe[i];
+    if (c == '\xef' && i + 2 < safe.size() && safe[i + 1] == '\xbf' &&
+        (safe[i + 2] == '\xbe' || safe[i + 2] == '\xbf')) {
+      out += safe[i + 2] == '\xbe' ? "\\xef\\xbf\\xbe" : "\\xef\\xbf\\xbf";
+      i += 2;
+      continue;
+    }
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += c;
+    }
+  }
+}
+
+// The last argument without the blanks around it; a waypoint is flagged
+// when it is anything but 0.
+std::string_view trimmed(std::string_view s) {
+  const std::size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+bool flagged(const PictureWaypoint& p) { return trimmed(p.last) != "0"; }
+
+// The top view of one map: where a waypoint's x and y fall in the plot.
+struct View {
+  double scale = 1;                               // page units per map unit, the same for both axes
+  double cx = 0, cy = 0;                          // the map's point at the centre of the plot
+  double top = 0;                                 // the plot's top on the page
+  double minx = 0, maxx = 0, miny = 0, maxy = 0;  // the finite waypoints' extent
+  bool any = false;                               // there is a finite waypoint at all
+
+  double px(double x) const { return kPlotX + kPlotW / 2 + (x - cx) * scale; }
+  double py(double y) const { return top + kPlotH / 2 - (y - cy) * scale; }
+};
+
+// An infinite or undefined coordinate is drawn at the edge it runs to, or
+// in the middle.
+double drawable(float v, double low, double high) {
+  if (std::isnan(v)) return (low + high) / 2;
+  if (std::isinf(v)) return v > 0 ? high : low;
+  return v;
+}
+
+View fit(const std::vector<PictureWaypoint>& points, double top) {
+  View v;
+  v.top = top;
+  // Each axis over its finite values.
+  bool anyx = false, anyy = false;
+  for (const PictureWaypoint& p : points) {
+    if (std::isfinite(p.x)) {
+      v.minx = anyx ? std::min(v.minx, static_cast<double>(p.x)) : p.x;
+      v.maxx = anyx ? std::max(v.maxx, static_cast<double>(p.x)) : p.x;
+      anyx = true;
+    }
+    if (std::isfinite(p.y)) {
+      v.miny = anyy ? std::min(v.miny, static_cast<double>(p.y)) : p.y;
+      v.maxy = anyy ? std::max(v.maxy, static_cast<double>(p.y)) : p.y;
+      anyy = true;
+    }
+  }
+  v.any = anyx || anyy;
+  const double spanx = v.maxx - v.minx;
+  const double spany = v.maxy - v.miny;
+  const double w = kPlotW - 2 * kPad;
+  const double h = kPlotH - 2 * kPad;
+  if (spanx > 0 && spany > 0) {
+    v.scale = std::min(w / spanx, h / spany);
+  } else if (spanx > 0) {
+    v.scale = w / spanx;
+  } else if (spany > 0) {
+    v.scale = h / spany;
+  }
+  v.cx = v.minx / 2 + v.maxx / 2;
+  v.cy = v.miny / 2 + v.maxy / 2;
+  return v;
+}
+
+// A round length of the map (1, 2 or 5 times a power of ten) that is at
+// most `most` on the page; its digit and power of ten too.
+struct Round {
+  double length = 1;
+  int digit = 1;
+  int power = 0;
+};
+Round roundlength(double most) {
+  Round r;
+  double p = 1;
+  int k = 0;
+  // Powers of ten by steps, not by pow(), so that every build agrees.
+  while (p * 10 <= most && k < 400) {
+    p *= 10;
+    ++k;
+  }
+  while (p > most && k > -400) {
+    p /= 10;
+    --k;
+  }
+  r.digit = 5 * p <= most ? 5 : 2 * p <= most ? 2 : 1;
+  r.length = r.digit * p;
+  r.power = k;
+  return r;
+}
+
+void putround(std::string& out, const Round& r) {
+  if (r.power >= 0 && r.power <= 6) {
+    out += static_cast<char>('0' + r.digit);
+    out.append(static_cast<std::size_t>(r.power), '0');
+  } else if (r.power < 0 && r.power >= -6) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-r.power - 1), '0');
+    out += static_cast<char>('0' + r.digit);
+  } else {
+    out += static_cast<char>('0' + r.digit);
+    out += 'e';
+    put(out, static_cast<std::int64_t>(r.power));
+  }
+}
+
+// One waypoint where the panel draws it.
+struct Placed {
+  double x = 0, y = 0;
+  std::size_t index = 0;  // in the map's list
+};
+
+// A team of a map: its waypoints in the order of their numbers.
+struct Team {
+  std::int32_t team = 0;
+  std::vector<std::size_t> points;  // indices into the map's list
+  std::int64_t lowest = 0, highest = 0;
+  std::uint64_t missing = 0;  // numbers between those that no waypoint has
+};
+
+std::vector<Team> teamsof(const std::vector<PictureWaypoint>& points) {
+  std::vector<std::size_t> byteam(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) byteam[i] = i;
+  std::stable_sort(byteam.begin(), byteam.end(), [&](std::size_t a, std::size_t b) {
+    if (points[a].team != points[b].team) return points[a].team < points[b].team;
+    return points[a].number < points[b].number;
+  });
+  std::vector<Team> teams;
+  for (std::size_t i : byteam) {
+    if (teams.empty() || teams.back().team != points[i].team) {
+      teams.emplace_back();
+      teams.back().team = points[i].team;
+    }
+    teams.back().points.push_back(i);
+  }
+  for (Team& t : teams) {
+    t.lowest = points[t.points.front()].number;
+    t.highest = points[t.points.back()].number;
+    // Missing: the steps that no waypoint stands on, where the numbers go
+    // in steps of their greatest common divisor (that of a renumbering).
+    std::uint64_t distinct = 1, step = 0;
+    for (std::size_t k = 1; k < t.points.size(); ++k) {
+      const auto gap = static_cast<std::uint64_t>(points[t.points[k]].number) -
+                       static_cast<std::uint64_t>(points[t.points[k - 1]].number);
+      if (gap == 0) continue;
+      ++distinct;
+      std::uint64_t a = step, b = gap;
+      while (b != 0) a = std::exchange(b, a % b);
+      step = a;
+    }
+    const std::uint64_t span = static_cast<std::uint64_t>(t.highest) - static_cast<std::uint64_t>(t.lowest);
+    t.missing = step == 0 ? 0 : span / step + 1 - distinct;
+  }
+  return teams;
+}
+
+// The boxes already taken in the plot (waypoints and labels), in a grid of
+// cells, so that a label is set only where it hides nothing.
+class Taken {
+ public:
+  explicit Taken(double top) : top_(top) {}
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  void add(const Box& b, std::size_t owner) {
+    const auto id = static_cast<std::uint32_t>(boxes_.size());
+    boxes_.push_back(b);
+    owners_.push_back(owner);
+    forcells(b, [&](std::size_t c) { cells_[c].push_back(id); });
+  }
+  // True when `b` overlaps no box but those of `owner`.
+  bool free(const Box& b, std::size_t owner) const {
+    bool clear = true;
+    forcells(b, [&](std::size_t c) {
+      for (std::uint32_t id : cells_[c]) {
+        if (!clear) return;
+        const Box& o = boxes_[id];
+        if (owners_[id] != owner && b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1) clear = false;
+      }
+    });
+    return clear;
+  }
+
+ private:
+  static constexpr double kCell = 16;
+  static constexpr std::size_t kCols = static_cast<std::size_t>(kPlotW / kCell) + 1;
+  static constexpr std::size_t kRows = static_cast<std::size_t>(kPlotH / kCell) + 1;
+  template <typename F>
+  void forcells(const Box& b, F f) const {
+    const auto cell = [](double v, std::size_t n) {
+      const double c = std::floor(v / kCell);
+      return static_cast<std::size_t>(std::max(0.0, std::min(static_cast<double>(n - 1), c)));
+    };
+    const std::size_t c0 = cell(b.x0 - kPlotX, kCols), c1 = cell(b.x1 - kPlotX, kCols);
+    const std::size_t r0 = cell(b.y0 - top_, kRows), r1 = cell(b.y1 - top_, kRows);
+    for (std::size_t r = r0; r <= r1; ++r) {
+      for (std::size_t c = c0; c <= c1; ++c) f(r * kCols + c);
+    }
+  }
+  double top_;
+  std::vector<Box> boxes_;
+  std::vector<std::size_t> owners_;
+  std::vector<std::vector<std::uint32_t>> cells_ = std::vector<std::vector<std::uint32_t>>(kCols * kRows);
+};
+
+double distance(const Placed& a, const Placed& b) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+void putpoint(std::string& out, double x, double y) {
+  put(out, x);
+  out += ',';
+  put(out, y);
+}
+
+// The plot of one map: frame, grid, routes with their arrows, waypoints,
+// rings, flags, labels, scale bar and axes.
+void plot(std::string& out, const PictureMap& map, const std::vector<Team>& teams, const View& v) {
+  const std::vector<PictureWaypoint>& points = map.waypoints;
+  const double top = v.top;
+  out += "<rect class=\"plot\" x=\"";
+  put(out, kPlotX);
+  out += "\" y=\"";
+  put(out, top);
+  out += "\" width=\"";
+  put(out, kPlotW);
+  out += "\" height=\"";
+  put(out, kPlotH);
+  out += "\" fill=\"#fbfbf8\" stroke=\"#bbb\"/>\n";
+
+  // Where each waypoint is drawn; infinite coordinates at the plot's edge.
+  const double left = v.px(v.minx), right = v.px(v.maxx);
+  const double low = v.py(v.miny), high = v.py(v.maxy);
+  std::vector<Placed> at(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const PictureWaypoint& p = points[i];
+    at[i].x = std::isfinite(p.x) ? v.px(p.x) : drawable(p.x, left, right);
+    at[i].y = std::isfinite(p.y) ? v.py(p.y) : drawable(p.y, low, high);
+    at[i].index = i;
+  }
+
+  // A light grid at the scale bar's length, for a sense of distance.
+  const Round bar = roundlength(130 / v.scale);
+  if (v.any) {
+    const double x0 = v.cx - (kPlotW / 2) / v.scale, x1 = v.cx + (kPlotW / 2) / v.scale;
+    const double y0 = v.cy - (kPlotH / 2) / v.scale, y1 = v.cy + (kPlotH / 2) / v.scale;
+    const double kx0 = std::ceil(x0 / bar.length), ky0 = std::ceil(y0 / bar.length);
+    if ((x1 - x0) / bar.length < 40 && (y1 - y0) / bar.length < 40) {
+      out += "<path class=\"grid\" stroke=\"#e6e6e0\" fill=\"none\" d=\"";
+      for (int k = 0; (kx0 + k) * bar.length <= x1; ++k) {
+        out += 'M';
+        putpoint(out, v.px((kx0 + k) * bar.length), top);
+        out += 'V';
+        put(out, top + kPlotH);
+      }
+      for (int k = 0; (ky0 + k) * bar.length <= y1; ++k) {
+        out += 'M';
+        putpoint(out, kPlotX, v.py((ky0 + k) * bar.length));
+        out += 'H';
+        put(out, kPlotX + kPlotW);
+      }
+      out += "\"/>\n";
+    }
+  }
+
+  // The routes, each through its waypoints in the order of their numbers.
+  std::vector<double> segments;  // their lengths on the page
+  for (const Team& t : teams) {
+    out += "<polyline class=\"route\" data-team=\"";
+    put(out, static_cast<std::int64_t>(t.team));
+    out += "\" fill=\"none\" stroke=\"";
+    out += kPalette[colourof(t.team)];
+    out += "\" stroke-width=\"1.6\" stroke-opacity=\"0.75\" stroke-linejoin=\"round\"";
+    if (t.team < 0 || t.team >= 8) out += " stroke-dasharray=\"6 3\"";
+    out += " points=\"";
+    for (std::size_t k = 0; k < t.points.size(); ++k) {
+      if (k > 0) out += ' ';
+      putpoint(out, at[t.points[k]].x, at[t.points[k]].y);
+      if (k > 0) segments.push_back(distance(at[t.points[k - 1]], at[t.points[k]]));
+    }
+    out += "\"/>\n";
+  }
+  // Circles a third of the usual step between two waypoints across, so
+  // that a dense route still shows its arrows between them.
+  double r = 4.5;
+  if (!segments.empty()) {
+    std::nth_element(segments.begin(), segments.begin() + static_cast<std::ptrdiff_t>(segments.size() / 2),
+                     segments.end());
+    r = std::max(2.5, std::min(4.5, segments[segments.size() / 2] / 3.5));
+  }
+
+  // The red rings, behind the waypoints they ring.
+  const double ring = r + 3.5;
+  std::string rings;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!points[i].warned) continue;
+    rings += 'M';
+    putpoint(rings, at[i].x - ring, at[i].y);
+    rings += 'a';
+    put(rings, ring);
+    rings += ' ';
+    put(rings, ring);
+    rings += " 0 1 0 ";
+    put(rings, 2 * ring);
+    rings += " 0a";
+    put(rings, ring);
+    rings += ' ';
+    put(rings, ring);
+    rings += " 0 1 0 ";
+    put(rings, -2 * ring);
+    rings += " 0";
+  }
+  if (!rings.empty()) {
+    out += "<path class=\"rings\" fill=\"none\" stroke=\"";
+    out += kRing;
+    out += "\" stroke-width=\"2.2\" d=\"";
+    out += rings;
+    out += "\"/>\n";
+  }
+
+  // The waypoints, team by team, in the order they are written.
+  for (const Team& t : teams) {
+    out += "<g class=\"team\" data-team=\"";
+    put(out, static_cast<std::int64_t>(t.team));
+    out += "\" fill=\"";
+    out += kPalette[colourof(t.team)];
+    out += "\" stroke=\"#222\" stroke-width=\"0.7\">\n";
+    std::vector<std::size_t> written = t.points;
+    std::sort(written.begin(), written.end());
+    for (std::size_t i : written) {
+      const PictureWaypoint& p = points[i];
+      out += "<circle";
+      if (p.warned) out += " class=\"warned\"";
+      out += " cx=\"";
+      put(out, at[i].x);
+      out += "\" cy=\"";
+      put(out, at[i].y);
+      out += "\" r=\"";
+      put(out, r);
+      out += "\" data-line=\"";
+      put(out, static_cast<std::int64_t>(p.line));
+      out += "\" data-team=\"";
+      put(out, static_cast<std::int64_t>(p.team));
+      out += "\" data-number=\"";
+      put(out, p.number);
+      out += "\"><title>line ";
+      put(out, static_cast<std::int64_t>(p.line));
+      out += ": team ";
+      put(out, static_cast<std::int64_t>(p.team));
+      out += ", number ";
+      put(out, p.number);
+      out += ", last argument ";
+      puttext(out, trimmed(p.last), 40);
+      out += ", at ";
+      putfloat(out, p.x);
+      out += ' ';
+      putfloat(out, p.y);
+      out += ' ';
+      putfloat(out, p.z);
+      out += "</title></circle>\n";
+    }
+    out += "</g>\n";
+  }
+
+  // The arrows, above the waypoints: halfway along a segment long enough
+  // to hold one, once the route has run far enough since the last, each
+  // pointing to the next number.
+  for (const Team& t : teams) {
+    std::string arrows;
+    double since = 1e9;
+    for (std::size_t k = 1; k < t.points.size(); ++k) {
+      const Placed& a = at[t.points[k - 1]];
+      const Placed& b = at[t.points[k]];
+      const double d = distance(a, b);
+      since += d;
+      if (!(d >= 2 * r + 5) || since < 48) continue;
+      since = 0;
+      const double ux = (b.x - a.x) / d, uy = (b.y - a.y) / d;
+      const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+      arrows += 'M';
+      putpoint(arrows, mx + ux * 5, my + uy * 5);
+      arrows += 'L';
+      putpoint(arrows, mx - ux * 4 - uy * 4, my - uy * 4 + ux * 4);
+      arrows += 'L';
+      putpoint(arrows, mx - ux * 4 + uy * 4, my - uy * 4 - ux * 4);
+      arrows += 'Z';
+    }
+    if (arrows.empty()) continue;
+    out += "<path class=\"arrows\" data-team=\"";
+    put(out, static_cast<std::int64_t>(t.team));
+    out += "\" fill=\"";
+    out += kPalette[colourof(t.team)];
+    out += "\" stroke=\"#222\" stroke-width=\"0.7\" stroke-linejoin=\"round\" d=\"";
+    out += arrows;
+    out += "\"/>\n";
+  }
+
+  // A white dot in every waypoint whose last argument is not 0.
+  std::string flags;
+  const double dot = std::max(1.2, r * 0.45);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!flagged(points[i])) continue;
+    flags += 'M';
+    putpoint(flags, at[i].x - dot, at[i].y);
+    flags += 'a';
+    put(flags, dot);
+    flags += ' ';
+    put(flags, dot);
+    flags += " 0 1 0 ";
+    put(flags, 2 * dot);
+    flags += " 0a";
+    put(flags, dot);
+    flags += ' ';
+    put(flags, dot);
+    flags += " 0 1 0 ";
+    put(flags, -2 * dot);
+    flags += " 0";
+  }
+  if (!flags.empty()) {
+    out += "<path class=\"flags\" fill=\"#fff\" stroke=\"#222\" stroke-width=\"0.6\" d=\"";
+    out += flags;
+    out += "\"/>\n";
+  }
+
+  // The numbers beside the waypoints, where they hide neither a waypoint
+  // nor another number: the warned first, then each route's ends, then
+  // the rest in the order they are written.
+  Taken taken(top);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    taken.add({at[i].x - r - 1, at[i].y - r - 1, at[i].x + r + 1, at[i].y + r + 1}, i);
+  }
+  std::vector<std::size_t> turn;
+  std::vector<bool> queued(points.size());
+  const auto enqueue = [&](std::size_t i) {
+    if (!queued[i]) turn.push_back(i);
+    queued[i] = true;
+  };
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (points[i].warned) enqueue(i);
+  }
+  for (const Team& t : teams) {
+    enqueue(t.points.front());
+    enqueue(t.points.back());
+  }
+  for (std::size_t i = 0; i < points.size(); ++i) enqueue(i);
+  // Past a few thousand tries the plot is full: the rest are not tried,
+  // so that a huge map costs no more than a full one.
+  if (turn.size() > kLabelTries) turn.resize(kLabelTries);
+  std::string labels;
+  for (std::size_t i : turn) {
+    std::string text;
+    put(text, points[i].number);
+    const double w = 6.2 * static_cast<double>(text.size()) + 2;
+    const double x = at[i].x, y = at[i].y;
+    // Right, left, above, below: the first place that is free.
+    const Taken::Box tries[] = {{x + r + 2, y - 6, x + r + 2 + w, y + 5},
+                                {x - r - 2 - w, y - 6, x - r - 2, y + 5},
+                                {x - w / 2, y - r - 13, x + w / 2, y - r - 2},
+                                {x - w / 2, y + r + 2, x + w / 2, y + r + 13}};
+    for (const Taken::Box& b : tries) {
+      if (b.x0 < kPlotX + 1 || b.x1 > kPlotX + kPlotW - 1 || b.y0 < top + 1 || b.y1 > top + kPlotH - 1) continue;
+      if (!taken.free(b, i)) continue;
+      taken.add(b, i);
+      labels += "<text x=\"";
+      put(labels, b.x0 + 1);
+      labels += "\" y=\"";
+      put(labels, b.y1 - 2);
+      labels += "\">";
+      labels += text;
+      labels += "</text>\n";
+      break;
+    }
+  }
+  if (!labels.empty()) {
+    out += "<g class=\"labels\" font-size=\"";
+    put(out, kLabelSize);
+    out +=
+        "\" fill=\"#222\" stroke=\"#fff\" stroke-width=\"3\" stroke-opacity=\"0.85\" paint-order=\"stroke\""
+        " stroke-linejoin=\"round\">\n";
+    out += labels;
+    out += "</g>\n";
+  }
+
+  // The scale bar, bottom left, and the axes, bottom right.
+  const double barw = bar.length * v.scale;
+  const double bx = kPlotX + 14, by = top + kPlotH - 14;
+  out += "<g class=\"scale\" stroke=\"#333\" stroke-width=\"1.5\" fill=\"none\"><path d=\"M";
+  putpoint(out, bx, by - 5);
+  out += "v5h";
+  put(out, barw);
+  out += "v-5\"/><text x=\"";
+  put(out, bx + barw / 2);
+  out += "\" y=\"";
+  put(out, by - 7);
+  out += "\" font-size=\"11\" text-anchor=\"middle\" fill=\"#333\" stroke=\"none\">";
+  putround(out, bar);
+  out += " units</text></g>\n";
+  const double ax = kPlotX + kPlotW - 48, ay = top + kPlotH - 14;
+  out +=
+      "<g class=\"axes\" stroke=\"#666\" stroke-width=\"1.2\" fill=\"#666\" font-size=\"11\"><path fill=\"none\" d=\"M";
+  putpoint(out, ax, ay - 26);
+  out += "V";
+  put(out, ay);
+  out += "H";
+  put(out, ax + 26);
+  out += "\"/><path stroke=\"none\" d=\"M";
+  putpoint(out, ax, ay - 30);
+  out += "l-3 6h6zM";
+  putpoint(out, ax + 30, ay);
+  out += "l-6 -3v6z\"/><text x=\"";
+  put(out, ax + 33);
+  out += "\" y=\"";
+  put(out, ay + 4);
+  out += "\" stroke=\"none\">x</text><text x=\"";
+  put(out, ax - 3);
+  out += "\" y=\"";
+  put(out, ay - 33);
+  out += "\" stroke=\"none\">y</text></g>\n";
+}
+
+// One line of the legend's text.
+void legendtext(std::string& out, double x, double y, const std::string& text, const char* extra = "") {
+  out += "<text x=\"";
+  put(out, x);
+  out += "\" y=\"";
+  put(out, y);
+  out += '"';
+  out += extra;
+  out += '>';
+  out += text;
+  out += "</text>\n";
+}
+
+// The legend beside the plot: what is drawn and how; returns its height.
+double legend(std::string& out, const PictureMap& map, const std::vector<Team>& teams, double top) {
+  const std::vector<PictureWaypoint>& points = map.waypoints;
+  out += "<g class=\"legend\" font-size=\"13\" fill=\"#222\">\n";
+  double y = top + 14;
+  std::string line;
+  put(line, static_cast<std::int64_t>(points.size()));
+  line += points.size() == 1 ? " waypoint" : " waypoints";
+  line += ", ";
+  put(line, static_cast<std::int64_t>(teams.size()));
+  line += teams.size() == 1 ? " team" : " teams";
+  legendtext(out, kLegendX, y, line, " font-weight=\"bold\"");
+  y += kLineH + 6;
+  for (std::size_t k = 0; k < teams.size() && k < kTeamsShown; ++k) {
+    const Team& t = teams[k];
+    const char* colour = kPalette[colourof(t.team)];
+    out += "<g class=\"key\" data-team=\"";
+    put(out, static_cast<std::int64_t>(t.team));
+    out += "\"><path d=\"M";
+    putpoint(out, kLegendX, y - 4);
+    out += "h26\" stroke=\"";
+    out += colour;
+    out += "\" stroke-width=\"2\"";
+    if (t.team < 0 || t.team >= 8) out += " stroke-dasharray=\"6 3\"";
+    out += "/><circle cx=\"";
+    put(out, kLegendX + 13);
+    out += "\" cy=\"";
+    put(out, y - 4);
+    out += "\" r=\"5\" fill=\"";
+    out += colour;
+    out += "\" stroke=\"#222\" stroke-width=\"0.7\"/>\n";
+    line = "team ";
+    put(line, static_cast<std::int64_t>(t.team));
+    line += ": ";
+    put(line, static_cast<std::int64_t>(t.points.size()));
+    line += t.points.size() == 1 ? " waypoint" : " waypoints";
+    legendtext(out, kLegendX + 34, y, line);
+    line = t.lowest == t.highest ? "number " : "numbers ";
+    put(line, t.lowest);
+    if (t.lowest != t.highest) {
+      line += " to ";
+      put(line, t.highest);
+    }
+    if (t.missing > 0) {
+      line += ", ";
+      put(line, static_cast<std::int64_t>(t.missing));
+      line += " missing";
+    }
+    legendtext(out, kLegendX + 34, y + kLineH, line, " font-size=\"12\" fill=\"#555\"");
+    out += "</g>\n";
+    y += kRowH;
+  }
+  if (teams.size() > kTeamsShown) {
+    line = "and ";
+    put(line, static_cast<std::int64_t>(teams.size() - kTeamsShown));
+    line += " more teams";
+    legendtext(out, kLegendX + 34, y, line);
+    y += kLineH;
+  }
+  y += 8;
+
+  // The marks, where the map has them.
+  std::size_t warned = 0, flags = 0, odd = 0;
+  std::vector<std::pair<std::string, std::size_t>> kinds;  // the flags, in the order first seen
+  for (const PictureWaypoint& p : points) {
+    warned += p.warned ? 1 : 0;
+    odd += std::isfinite(p.x) && std::isfinite(p.y) ? 0 : 1;
+    if (!flagged(p)) continue;
+    ++flags;
+    const std::string_view last = trimmed(p.last);
+    auto it = std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return k.first == last; });
+    if (it == kinds.end()) {
+      kinds.emplace_back(std::string(last), 0);
+      it = kinds.end() - 1;
+    }
+    ++it->second;
+  }
+  if (warned > 0) {
+    out += "<circle cx=\"";
+    put(out, kLegendX + 13);
+    out += "\" cy=\"";
+    put(out, y - 4);
+    out += "\" r=\"8\" fill=\"none\" stroke=\"";
+    out += kRing;
+    out += "\" stroke-width=\"2.2\"/>\n";
+    line = "warned: ";
+    put(line, static_cast<std::int64_t>(warned));
+    line += warned == 1 ? " waypoint" : " waypoints";
+    legendtext(out, kLegendX + 34, y, line);
+    legendtext(out, kLegendX + 34, y + kLineH, "see the warnings on their lines", " font-size=\"12\" fill=\"#555\"");
+    y += kRowH;
+  }
+  if (flags > 0) {
+    out += "<circle cx=\"";
+    put(out, kLegendX + 13);
+    out += "\" cy=\"";
+    put(out, y - 4);
+    out += "\" r=\"5\" fill=\"#999\" stroke=\"#222\" stroke-width=\"0.7\"/><circle cx=\"";
+    put(out, kLegendX + 13);
+    out += "\" cy=\"";
+    put(out, y - 4);
+    out += "\" r=\"2.2\" fill=\"#fff\" stroke=\"#222\" stroke-width=\"0.6\"/>\n";
+    line = "last argument not 0: ";
+    put(line, static_cast<std::int64_t>(flags));
+    legendtext(out, kLegendX + 34, y, line);
+    line.clear();
+    for (std::size_t k = 0; k < kinds.size() && k < 4; ++k) {
+      if (k > 0) line += ", ";
+      puttext(line, kinds[k].first, 12);
+      line += ' ';
+      put(line, static_cast<std::int64_t>(kinds[k].second));
+    }
+    if (kinds.size() > 4) line += ", ...";
+    legendtext(out, kLegendX + 34, y + kLineH, line, " font-size=\"12\" fill=\"#555\"");
+    y += kRowH;
+  }
+  if (odd > 0) {
+    line.clear();
+    put(line, static_cast<std::int64_t>(odd));
+    line += " at the plot's edge or middle:";
+    legendtext(out, kLegendX + 34, y, line);
+    legendtext(out, kLegendX + 34, y + kLineH, "infinite or undefined x or y", " font-size=\"12\" fill=\"#555\"");
+    y += kRowH;
+  }
+  if (!map.kept.empty()) {
+    out += "<g class=\"kept\" fill=\"";
+    out += kRing;
+    out += "\">\n";
+    line = map.kept.size() == 1 ? "1 statement line not drawn:" : "";
+    if (map.kept.size() > 1) {
+      put(line, static_cast<std::int64_t>(map.kept.size()));
+      line += " statement lines not drawn:";
+    }
+    legendtext(out, kLegendX, y, line);
+    line = "kept as written, line";
+    if (map.kept.size() > 1) line += 's';
+    for (std::size_t k = 0; k < map.kept.size() && k < 6; ++k) {
+      line += k == 0 ? " " : ", ";
+      put(line, static_cast<std::int64_t>(map.kept[k]));
+    }
+    if (map.kept.size() > 6) line += ", ...";
+    legendtext(out, kLegendX, y + kLineH, line, " font-size=\"12\"");
+    out += "</g>\n";
+    y += kRowH;
+  }
+  legendtext(out, kLegendX, y + 4, "Top view: x to the right, y up.", " font-size=\"12\" fill=\"#555\"");
+  legendtext(out, kLegendX, y + 4 + kLineH, "Arrows run to the next number;", " font-size=\"12\" fill=\"#555\"");
+  legendtext(out, kLegendX, y + 4 + 2 * kLineH, "point at a waypoint for its statement.",
+             " font-size=\"12\" fill=\"#555\"");
+  y += 4 + 3 * kLineH;
+  out += "</g>\n";
+  return y - top;
+}
+
+}  // namespace
+
+std::string writesvg(const std::vector<PictureMap>& maps) {
+  std::string body;
+  double top = 0;
+  for (const PictureMap& map : maps) {
+    const std::vector<Team> teams = teamsof(map.waypoints);
+    body += "<g class=\"map\" data-map=\"";
+    puttext(body, map.name);
+    body += "\">\n<text class=\"name\" x=\"";
+    put(body, kPlotX);
+    body += "\" y=\"";
+    put(body, top + 27);
+    body += "\" font-size=\"17\" font-weight=\"bold\" fill=\"#222\">";
+    puttext(body, map.name, 70);
+    body += "</text>\n";
+    const double plottop = top + kHeader;
+    if (map.waypoints.empty()) {
+      legendtext(body, kPlotX, plottop + 14, "no waypoints", " font-size=\"13\" fill=\"#555\"");
+      body += "</g>\n";
+      top += kHeader + 30;
+      continue;
+    }
+    plot(body, map, teams, fit(map.waypoints, plottop));
+    const double tall = legend(body, map, teams, plottop);
+    body += "</g>\n";
+    top = plottop + std::max(kPlotH, tall) + 16;
+  }
+  if (maps.empty()) top = 16;
+  std::string out;
+  out.reserve(body.size() + 400);
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  put(out, kWidth);
+  out += "\" height=\"";
+  put(out, top);
+  out += "\" viewBox=\"0 0 ";
+  put(out, kWidth);
+  out += ' ';
+  put(out, top);
+  out += "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n<title>Waypoints";
+  if (maps.size() == 1) {
+    out += " of ";
+    puttext(out, maps[0].name);
+  }
+  out += "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+  out += body;
+  out += "</svg>\n";
+  return out;
+}
+
+PictureMap tablemap(std::string name, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
+                    const LintFound& found) {
+  PictureMap map;
+  map.name = std::move(name);
+  std::vector<std::int64_t> numbers;
+  if (numinc != 0) {
+    std::vector<std::uint32_t> records(numway);
+    for (std::size_t i = 0; i < numway; ++i) records[i] = static_cast<std::uint32_t>(i);
+    numbers = writtennumbers(wp, order, numway, numinc, records);
+  }
+  // Warned: a warning on the record's line, or a twin, either of the two.
+  std::vector<std::uint64_t> lines;
+  for (const Warning& w : found.warnings) {
+    if (!w.note) lines.push_back(w.line);
+  }
+  std::sort(lines.begin(), lines.end());
+  std::vector<std::uint32_t> recordlines(found.lines.begin(), found.lines.end());
+  std::sort(recordlines.begin(), recordlines.end());
+  constexpr std::string_view kKept = "; kept as written";
+  for (const Warning& w : found.warnings) {
+    const bool kept = !w.note && w.text.size() >= kKept.size() &&
+                      w.text.compare(w.text.size() - kKept.size(), kKept.size(), kKept) == 0;
+    if (kept && !std::binary_search(recordlines.begin(), recordlines.end(), w.line)) map.kept.push_back(w.line);
+  }
+  std::vector<bool> twin(numway);
+  std::uint64_t count = 0;
+  for (const Twin& t : twinpoints(wp, order, numway, numway, count)) {
+    twin[t.record] = true;
+    twin[t.first] = true;
+  }
+  map.waypoints.reserve(numway);
+  for (std::size_t k = 0; k < numway; ++k) {
+    const std::uint32_t i = order[k];
+    const WP& p = wp[i];
+    PictureWaypoint q;
+    q.line = i < found.lines.size() ? found.lines[i] : 0;
+    q.team = p.team;
+    q.number = numinc != 0 ? numbers[i] : p.number;
+    q.x = p.x;
+    q.y = p.y;
+    q.z = p.z;
+    q.last.assign(p.unknown.data(), p.unknown.size());
+    q.warned = twin[i] || std::binary_search(lines.begin(), lines.end(), q.line);
+    map.waypoints.push_back(std::move(q));
+  }
+  return map;
+}
