@@ -1,11 +1,27 @@
 // Byte-string helpers shared by the tests and the fuzz checks: DOS line ends
-// both ways and a file that closes itself. Standard library only, so that
-// the end-to-end tests, which do not link the tool's code, can use them too.
+// both ways, a file read whole, a file that closes itself, and the banner
+// every console report begins with. Standard library only, so that the
+// end-to-end tests, which do not link the tool's code, can use them too.
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+
+/// The first lines of every console report: the tests' own copy, not the
+/// tool's, so that a changed banner fails them.
+const std::string kBanner =
+    "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
+    "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\n";
+
+/// Every byte of the file at `path` ("" when it cannot be read).
+inline std::string readfile(const std::filesystem::path& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 /// The text with every line end written as CR LF.
 inline std::string crlf(const std::string& text) {

@@ -4,10 +4,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "bytes.h"
 #include "checks.h"
 
 namespace {
@@ -20,8 +19,7 @@ void replay(const char* target, Check check) {
   ASSERT_TRUE(fs::is_directory(dir)) << dir;
   int inputs = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    std::ifstream f(entry.path(), std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string bytes = readfile(entry.path());
     EXPECT_EQ(check(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), "") << entry.path();
     ++inputs;
   }

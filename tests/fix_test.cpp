@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "bytes.h"
@@ -206,10 +204,7 @@ TEST(Fix, LeavesTheRegularFormsAsTheRunWithoutIt) {
   }
 }
 
-std::string datafile(const char* name) {
-  std::ifstream in(std::string(TESTS_DATA_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string datafile(const char* name) { return readfile(std::string(TESTS_DATA_DIR) + "/" + name); }
 
 // A whole snippet with comments, commented-out statements, a block comment
 // and two teams, renumbered; and --fix again on its own output.

@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "tidy.h"
 
 namespace {
@@ -242,10 +241,7 @@ TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
   }
 }
 
-std::string readdata(const std::string& name) {
-  std::ifstream f(std::string(TESTS_DATA_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
+std::string readdata(const std::string& name) { return readfile(std::string(TESTS_DATA_DIR) + "/" + name); }
 
 TEST(TidyInMemory, AWholeScript) {
   // The page's run of -i: the tidy script, also when nothing changes.

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,14 +11,7 @@
 
 namespace {
 
-std::string examplefile(const char* name) {
-  std::ifstream in(std::string(EXAMPLES_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-const std::string kBanner =
-    "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
-    "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\n";
+std::string examplefile(const char* name) { return readfile(std::string(EXAMPLES_DIR) + "/" + name); }
 
 // The example's one dropped line, as the command line warns of it.
 const std::string kDropped =

@@ -339,11 +339,6 @@ inline void quietchild() {
   dup2(null, STDERR_FILENO);
 }
 
-inline std::string readfile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
 inline void writefile(const fs::path& p, const std::string& bytes) {
   std::ofstream f(p, std::ios::binary);
   f << bytes;
@@ -367,10 +362,7 @@ inline std::vector<std::string> listing(const fs::path& dir) {
 /// The console of every run: the banner and the echo of the command line,
 /// invoked as "traksort".
 inline std::string head(const std::vector<std::string>& args) {
-  std::string s =
-      "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC\n"
-      "Copyright (c) 2026 The TRAKSORT Authors.  MIT License.\n\n"
-      "traksort ";
+  std::string s = kBanner + "traksort ";
   for (const std::string& a : args) s += a + " ";
   return s + "\n\n";
 }
