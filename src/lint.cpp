@@ -1296,7 +1296,7 @@ void lintctrlz(Lint& lint, std::uintmax_t after) {
   lint.at.line = line;
 }
 
-constexpr bool kSamePositions = false;
+constexpr bool kSamePositions = true;
 
 std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std::size_t numway,
                                    const std::function<std::uint64_t(std::uint32_t)>& lineof, std::uint64_t& more) {

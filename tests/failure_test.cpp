@@ -186,7 +186,9 @@ TEST(Failure, AFullDiskFailsTheRun) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   TempDir dir;
   std::string big = kSnippet;
-  for (int i = 0; i < 5000; ++i) big += "\t\tSpawnWaypointNum('1 2 3', 3, " + std::to_string(i) + ", 0);\n";
+  for (int i = 0; i < 5000; ++i) {
+    big += "\t\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', 3, " + std::to_string(i) + ", 0);\n";
+  }
   for (const std::string& input : {kSnippet, big}) {
     SCOPED_TRACE(input == kSnippet ? "one statement" : "5001 statements");
     writefile(dir / "ways.txt", input);
@@ -284,11 +286,14 @@ TEST(Failure, AFailedRunLeavesTheEarlierOutput) {
   if (!notrun.empty()) GTEST_SKIP() << notrun;
 }
 
-// A script of `lines` statements of one length, out of order, so that a
-// failure can come at a line's end.
+// A script of `lines` statements of one length, out of order and each at a
+// place of its own, so that a failure can come at a line's end.
 std::string evenscript(int lines) {
   std::string s;
-  for (int i = lines; i > 0; --i) s += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(1000 + i) + ", 0);\n";
+  for (int i = lines; i > 0; --i) {
+    const std::string n = std::to_string(1000 + i);
+    s += "\t\tSpawnWaypointNum('" + n + " 2 3', 1, " + n + ", 0);\n";
+  }
   return s;
 }
 
@@ -299,7 +304,7 @@ std::string evenscript(int lines) {
 TEST(Failure, AFailingDiskLeavesEveryFileAsItWas) {
   if (!nativerun()) GTEST_SKIP() << "the failing calls are preloaded into a native run";
   const std::string script = evenscript(2003);
-  const std::string line = "\t\tSpawnWaypointNum('1 2 3', 1, 1000, 0);\n";
+  const std::string line = "\t\tSpawnWaypointNum('1000 2 3', 1, 1000, 0);\n";
   const std::string partway = std::to_string(line.size() * 1926);
   const std::string earlier = "an earlier, good output\r\n";
   struct Case {

@@ -39,7 +39,9 @@ TEST(NoMemory, TheRunFailsAndLeavesTheEarlierOutput) {
   if (undervalgrind()) GTEST_SKIP() << "under valgrind, whose operator new bypasses the failing malloc";
   const std::size_t n = 1000;
   std::string input = "pre\n";
-  for (std::size_t i = 0; i < n; ++i) input += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(n - i) + ", 0);\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    input += "\t\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', 1, " + std::to_string(n - i) + ", 0);\n";
+  }
   const std::string earlier = "an earlier, good output\r\n";
   struct Case {
     const char* name;
@@ -78,8 +80,8 @@ TEST(NoMemory, AWorkerThreadRunsOut) {
   const std::size_t n = 30000;
   std::string input = "pre\n";
   for (std::size_t i = 0; i < n; ++i)
-    input +=
-        "\t\tSpawnWaypointNum('1 2 3', " + std::to_string(1 + i / 977) + ", " + std::to_string(i % 977) + ", 0);\n";
+    input += "\t\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', " + std::to_string(1 + i / 977) + ", " +
+             std::to_string(i % 977) + ", 0);\n";
   const std::string earlier = "an earlier, good output\r\n";
   TempDir dir;
   writefile(dir / "in.qc", input);
@@ -133,8 +135,8 @@ TEST(NoMemory, RoomForALargeInputThatCannotBeHadIsNoFailure) {
   // Large enough that the table is reserved from the input's size.
   std::string input = "pre\n";
   for (std::size_t i = 0; input.size() < (std::size_t{3} << 20); ++i) {
-    input +=
-        "\t\tSpawnWaypointNum('1 2 3', " + std::to_string(1 + i / 977) + ", " + std::to_string(i % 977) + ", 0);\n";
+    input += "\t\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', " + std::to_string(1 + i / 977) + ", " +
+             std::to_string(i % 977) + ", 0);\n";
   }
   const std::size_t hint = tablehint(input.size());
   ASSERT_GT(hint, MAXPOINTS);

@@ -16,7 +16,8 @@ std::string examplefile(const char* name) { return readfile(std::string(EXAMPLES
 // The example's one dropped line, as the command line warns of it.
 const std::string kDropped =
     "e1m3.qc:10: warning: line dropped: // the bridge over the slime\n"
-    "e1m3.qc:13: warning: team 1 number 3 also at line 12\n";
+    "e1m3.qc:13: warning: team 1 number 3 also at line 12\n"
+    "e1m3.qc:13: warning: same position as line 12\n";
 
 // The example tidied without renumbering: the statements in order, as
 // they stand.
@@ -103,7 +104,7 @@ TEST(Tidy, GivesTheCommandLinesOutputReportAndMessages) {
 // The name is the bytes' own: never standard input, whatever the mode,
 // and a name that reads like an option is a name.
 TEST(Tidy, TheNameIsTheNameOfTheBytesGiven) {
-  const std::string script = "\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tSpawnWaypointNum('1 2 3', 1, 1, 0);\n";
+  const std::string script = "\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tSpawnWaypointNum('4 5 6', 1, 1, 0);\n";
   for (const Mode mode : {Mode::snippet, Mode::fix, Mode::script}) {
     SCOPED_TRACE(static_cast<int>(mode));
     const TidyResult got = tidy(script, {"", mode, "-"});
@@ -116,7 +117,7 @@ TEST(Tidy, TheNameIsTheNameOfTheBytesGiven) {
   const TidyResult script1 = tidy(script, {"", Mode::script, "--help"});
   EXPECT_EQ(script1.status, 0);
   EXPECT_EQ(script1.output,
-            "\tSpawnWaypointNum('1.0 2.0 3.0', 1, 1, 0);\n\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n");
+            "\tSpawnWaypointNum('4.0 5.0 6.0', 1, 1, 0);\n\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n");
   EXPECT_EQ(script1.warnings, "");
   const TidyResult snippet = tidy(script, {"", Mode::snippet, "-q.qc"});
   EXPECT_EQ(snippet.status, 0);
@@ -129,7 +130,9 @@ TEST(Tidy, TheNameIsTheNameOfTheBytesGiven) {
 // memory must not stop after the first part.
 TEST(Tidy, ReadsALargeInputWhole) {
   std::string input = "pre\n";
-  for (int i = 0; i < 40000; ++i) input += "\t\tSpawnWaypointNum('1 2 3', 1, " + std::to_string(i) + ", 0);\n";
+  for (int i = 0; i < 40000; ++i) {
+    input += "\t\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', 1, " + std::to_string(i) + ", 0);\n";
+  }
   const TidyResult got = tidy(input, TidyOptions{});
   EXPECT_EQ(got.status, 0);
   EXPECT_NE(got.report.find("\n40000 waypoints read."), std::string::npos) << got.report;

@@ -397,11 +397,12 @@ inline bool memorylimitable() {
 #endif
 }
 
-/// A snippet of `n` statements of one team, numbers repeating.
+/// A snippet of `n` statements, 97 to a team, each at a place of its own.
 inline std::string manystatements(int n) {
   std::string s = "pre\n";
   for (int i = 0; i < n; ++i) {
-    s += "\t\tSpawnWaypointNum('1 2 3', " + std::to_string(1 + i / 97) + ", " + std::to_string(i % 97) + ", 0);\n";
+    s += "\t\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', " + std::to_string(1 + i / 97) + ", " +
+         std::to_string(i % 97) + ", 0);\n";
   }
   return s;
 }

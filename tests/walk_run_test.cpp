@@ -12,9 +12,9 @@ namespace {
 
 // A script with one block out of order, and the same script tidy.
 const std::string kDirty =
-    "void() a =\n{\n\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tSpawnWaypointNum('1 2 3', 1, 1, 0);\n};\n";
+    "void() a =\n{\n\tSpawnWaypointNum('1 2 3', 1, 2, 0);\n\tSpawnWaypointNum('4 5 6', 1, 1, 0);\n};\n";
 const std::string kTidy =
-    "void() a =\n{\n\tSpawnWaypointNum('1.0 2.0 3.0', 1, 1, 0);\n\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n};\n";
+    "void() a =\n{\n\tSpawnWaypointNum('4.0 5.0 6.0', 1, 1, 0);\n\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);\n};\n";
 
 // The names in the "--- NAME" headers of a diff, in order.
 std::vector<std::string> diffednames(const std::string& diff) {
@@ -74,7 +74,7 @@ TEST(Folder, EveryScriptBelowItInByteOrderOfThePaths) {
 
   // --check names each script in its warnings; then -i tidies each, and
   // nothing else; a second -i finds nothing to do.
-  writefile(d / "a.qc", "{\n\tSpawnWaypointNum('1 2 3', 1, 1, 0);\n\tSpawnWaypointNum('1 2 3', 1, 1, 0);\n}\n");
+  writefile(d / "a.qc", "{\n\tSpawnWaypointNum('1 2 3', 1, 1, 0);\n\tSpawnWaypointNum('4 5 6', 1, 1, 0);\n}\n");
   Outcome o = runtool(dir.path, {"--check", "-i", "maps"});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.errors, "maps/a.qc:3: warning: team 1 number 1 also at line 2\n");

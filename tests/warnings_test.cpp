@@ -148,7 +148,8 @@ TEST(Warnings, DroppedLines) {
   EXPECT_EQ(checkwarnings("// heading\n/* open\nstill open */\n" + s + "\n  \t\n\t\treturn TRUE;\n\t}\n};\n"), "");
   EXPECT_EQ(checkwarnings(s + "\t\t// the ledge\n" + s + "\tif (mapname == \"e1m4\")\n\t{\n"),
             warning(2, "line dropped: // the ledge") + warning(3, "team 1 number 2 also at line 1") +
-                warning(4, "line dropped: if (mapname == \"e1m4\")") + warning(5, "line dropped: {"));
+                warning(3, "same position as line 1") + warning(4, "line dropped: if (mapname == \"e1m4\")") +
+                warning(5, "line dropped: {"));
   // A block comment is followed across lines: the statement inside it is
   // a live statement in the output.
   EXPECT_EQ(checkwarnings(s + "/*\n" + s + "*/\n"),
@@ -156,7 +157,8 @@ TEST(Warnings, DroppedLines) {
                 warning(3,
                         "statement in a comment is written as a live statement; written as "
                         "SpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0);") +
-                warning(3, "team 1 number 2 also at line 1") + warning(4, "line dropped: */"));
+                warning(3, "team 1 number 2 also at line 1") + warning(3, "same position as line 1") +
+                warning(4, "line dropped: */"));
   // A statement that a piece boundary splits is no statement.
   EXPECT_EQ(checkwarnings(s + "//" + std::string(69, '-') + "SpawnWaypointNum('1 2 3', 1, 2, 0);\n"),
             warning(2, "statement split at column 79 is dropped"));
@@ -164,18 +166,21 @@ TEST(Warnings, DroppedLines) {
   EXPECT_EQ(checkwarnings(s + "\r\n\x01odd\r\n"), warning(3, "line dropped: \\x01odd"));
 }
 
-TEST(Warnings, TheBundledExampleHasTwo) {
+TEST(Warnings, TheBundledExampleHasADroppedLineAndACopiedStatement) {
   TempDir dir;
   fs::copy_file(fs::path(EXAMPLES_DIR) / "e1m3.qc", dir / "e1m3.qc");
   Outcome o = runtool(dir.path, {"e1m3.qc", "1"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.errors,
             "e1m3.qc:10: warning: line dropped: // the bridge over the slime\n"
-            "e1m3.qc:13: warning: team 1 number 3 also at line 12\n");
+            "e1m3.qc:13: warning: team 1 number 3 also at line 12\n"
+            "e1m3.qc:13: warning: same position as line 12\n");
   // The tool's own output, read again, gets none but the twin's, which it
-  // still holds, renumbered.
+  // still holds, renumbered, at the same position.
   o = runtool(dir.path, {"--check", "e1m3.out"});
-  EXPECT_EQ(o.errors, "e1m3.out:11: warning: team 1 number 1 also at line 10\n");
+  EXPECT_EQ(o.errors,
+            "e1m3.out:11: warning: team 1 number 1 also at line 10\n"
+            "e1m3.out:11: warning: same position as line 10\n");
   EXPECT_EQ(o.status, 1);
 }
 
@@ -339,15 +344,69 @@ TEST(Warnings, TwinsAndTheNumbersWritten) {
   // Numbers far apart: still the first copy named, on every later one.
   const std::string far =
       "\t\tSpawnWaypointNum('1 2 3', 1, 1000000000, 0);\n"
-      "\t\tSpawnWaypointNum('1 2 3', 1, 5, 0);\n"
-      "\t\tSpawnWaypointNum('1 2 3', 1, 1000000000, 0);\n"
-      "\t\tSpawnWaypointNum('1 2 3', 1, -1000000000, 0);\n"
-      "\t\tSpawnWaypointNum('1 2 3', 1, 1000000000, 0);\n";
+      "\t\tSpawnWaypointNum('2 2 3', 1, 5, 0);\n"
+      "\t\tSpawnWaypointNum('3 2 3', 1, 1000000000, 0);\n"
+      "\t\tSpawnWaypointNum('4 2 3', 1, -1000000000, 0);\n"
+      "\t\tSpawnWaypointNum('5 2 3', 1, 1000000000, 0);\n";
   EXPECT_EQ(checkwarnings(far), warning(3, "team 1 number 1000000000 also at line 1") +
                                     warning(5, "team 1 number 1000000000 also at line 1"));
   // Renumbered, the statement is shown with the number it is written with.
   EXPECT_EQ(checkwarnings("\t\tSpawnWaypointNum('1 2 3', 1, 5, 0);\n\t\tSpawnWaypointNum('4 5 6', 1, 7,\t0 ;\n", {"2"}),
             warning(2, "no closing parenthesis; written as SpawnWaypointNum('4.0 5.0 6.0', 1, 2, \\t0);"));
+}
+
+// A later statement of a team at the position an earlier one of that team
+// has, as the output writes it: most often a line copied and given a new
+// number but not the coordinates it was meant to have.
+TEST(Warnings, SamePositionAsAnEarlierStatementOfItsTeam) {
+  const auto at = [](const char* vector, int team, int number) {
+    return "\t\tSpawnWaypointNum('" + std::string(vector) + "', " + std::to_string(team) + ", " +
+           std::to_string(number) + ", 0);\n";
+  };
+  struct Case {
+    const char* name;
+    std::string input;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {"one team, written alike", at("1 2 3", 1, 1) + at("4 5 6", 1, 2) + at("1.0 2 3.00", 1, 3),
+       warning(3, "same position as line 1")},
+      {"every later copy names the first", at("1 2 3", 1, 1) + at("1 2 3", 1, 2) + at("1 2 3", 1, 3),
+       warning(2, "same position as line 1") + warning(3, "same position as line 1")},
+      {"two teams at one place: none", at("1 2 3", 1, 1) + at("1 2 3", 2, 1), ""},
+      {"written alike once rounded to one decimal", at("1.04 2 3", 1, 1) + at("1 2 3", 1, 2),
+       warning(2, "same position as line 1")},
+      {"a tie rounds to even as the writer does", at("0.25 2 3", 1, 1) + at("0.2 2 3", 1, 2),
+       warning(2, "same position as line 1")},
+      {"0.1 apart: none", at("1.1 2 3", 1, 1) + at("1 2 3", 1, 2), ""},
+      {"-0.0 is written otherwise than 0.0: none", at("-0.04 2 3", 1, 1) + at("0 2 3", 1, 2), ""},
+      {"a twin at the same place: both", at("1 2 3", 1, 1) + at("1 2 3", 1, 1),
+       warning(2, "team 1 number 1 also at line 1") + warning(2, "same position as line 1")},
+  };
+  // In every mode: the snippet run, --fix, and a whole script, whose
+  // statements here are one map.
+  const std::vector<std::vector<std::string>> modes = {{"--check"}, {"--check", "--fix"}, {"--check", "-i"}};
+  const auto check = [](const std::vector<std::string>& mode, const std::string& input) {
+    TempDir dir;
+    writefile(dir / "in.qc", input);
+    std::vector<std::string> args = mode;
+    args.emplace_back("in.qc");
+    const Outcome o = runtool(dir.path, args);
+    EXPECT_EQ(o.status, o.errors.empty() ? 0 : 1);
+    return o.errors;
+  };
+  for (const std::vector<std::string>& mode : modes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(mode.back() + ": " + c.name);
+      EXPECT_EQ(check(mode, c.input), c.errors);
+    }
+  }
+  // Two maps of a script may share a place; two blocks of one may not.
+  const std::string a = at("1 2 3", 1, 1);
+  const std::string b = at("1 2 3", 1, 2);
+  EXPECT_EQ(check({"--check", "-i"}, "void() m1 =\n{\n" + a + "};\nvoid() m2 =\n{\n" + b + "};\n"), "");
+  EXPECT_EQ(check({"--check", "-i"}, "void() m1 =\n{\n" + a + "\tdprint(\"x\");\n" + b + "};\n"),
+            warning(5, "same position as line 3"));
 }
 
 TEST(Warnings, AfterAHundredOneLineTellsHowManyMore) {
