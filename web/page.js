@@ -1,6 +1,8 @@
 // The page: the input (pasted, opened or dropped), the run's options, and
-// what the run gave: the output, the console report and the warnings.
-// The bytes of an opened file are tidied as they are; pasted text as UTF-8.
+// what the run gave: the output, what it changed, the warnings and notes,
+// and the console report. The bytes of an opened file are tidied as they
+// are; pasted text as UTF-8. A large file is never put whole into a text
+// field, and is tidied in the worker, so that the page keeps answering.
 "use strict";
 
 (() => {
@@ -9,33 +11,38 @@
   const nameField = $("name");
   const source = $("source");
   const output = $("output");
+  const outputNote = $("output-note");
   const report = $("report");
   const warningList = $("warnings");
+  const counts = $("counts");
+  const notes = $("notes");
+  const noteList = $("note-list");
+  const noteCount = $("note-count");
+  const changeTable = $("change-rows");
+  const changeNote = $("change-note");
   const progress = $("progress");
   const statusNote = $("status");
   const tidyButton = $("tidy");
   const copyButton = $("copy");
   const downloadButton = $("download");
+  const clearButton = $("clear");
 
+  const tools = traksortTools();
   // Inputs larger than this are tidied off the page's thread.
-  const workerFrom = 1 << 20;
+  const workerFrom = tools.showLimit;
 
-  // The bytes of the file opened or dropped, until the text is edited.
+  // The file opened or dropped, until its text is edited or it is cleared:
+  // {file, bytes} where `bytes` holds all of it when it is small enough to
+  // be shown whole, and is null otherwise (only its start is shown).
   let opened = null;
-  // The last run's output bytes and the name they are downloaded under.
-  let result = null;
-  let resultName = "";
+  // The last run's result, for the download, and the text field that its
+  // messages' line numbers point into.
+  let last = null;
 
   const decode = (bytes) => new TextDecoder().decode(bytes);
-  const isUtf8 = (bytes) => {
-    try {
-      new TextDecoder("utf-8", { fatal: true }).decode(bytes);
-      return true;
-    } catch {
-      return false;
-    }
-  };
   const megabytes = (n) => (n / (1 << 20)).toFixed(1);
+  const count = (n) => n.toLocaleString("en-US");
+  const plural = (n, word) => `${count(n)} ${word}${n === 1 ? "" : "s"}`;
 
   // The output's name as the command line makes it from the input's: the
   // first '.' of the file-name part and all after it replaced by ".out",
@@ -47,17 +54,36 @@
     return (dot < 0 ? base : base.slice(0, dot)) + ".out";
   }
 
-  function useFile(file) {
-    file.arrayBuffer().then((buffer) => {
-      opened = new Uint8Array(buffer);
+  function setInput(text, partial) {
+    input.value = text;
+    input.readOnly = partial;
+    input.classList.toggle("partial", partial);
+  }
+
+  async function useFile(file) {
+    try {
+      if (file.size <= tools.showLimit) {
+        const bytes = new Uint8Array(await file.arrayBuffer());
+        opened = { file, bytes };
+        nameField.value = file.name;
+        setInput(decode(bytes), false);
+        source.textContent =
+          `Opened ${file.name}: ${plural(file.size, "byte")}, tidied exactly as the file holds them. ` +
+          "Editing the text below tidies the text instead.";
+        return;
+      }
+      // Only the start is read here; the worker reads the whole file.
+      const start = tools.head(new Uint8Array(await file.slice(0, tools.showLimit + 1).arrayBuffer()));
+      opened = { file, bytes: null };
       nameField.value = file.name;
-      input.value = decode(opened);
+      setInput(start.text, true);
       source.textContent =
-        `Opened ${file.name}: ${opened.length} bytes, tidied exactly as the file holds them. ` +
-        "Editing the text below tidies the text instead.";
-    }, (error) => {
+        `Opened ${file.name}: ${plural(file.size, "byte")} (${megabytes(file.size)} MB), too large to show whole: ` +
+        `its first ${plural(start.lines, "line")} are shown, read only. The whole file is tidied, ` +
+        "byte for byte, and the download holds all of the output.";
+    } catch (error) {
       source.textContent = `Cannot read ${file.name}: ${error}`;
-    });
+    }
   }
 
   $("file").addEventListener("change", (event) => {
@@ -68,6 +94,12 @@
     if (opened === null) return;
     opened = null;
     source.textContent = "Edited: the text below is tidied, as UTF-8.";
+  });
+  clearButton.addEventListener("click", () => {
+    opened = null;
+    setInput("", false);
+    source.textContent = "Paste a snippet or a script below, open a file, or drop one here.";
+    input.focus();
   });
   // A file dropped anywhere on the page is the input (and the browser does
   // not leave the page to show it).
@@ -87,33 +119,38 @@
 
   // The core on this thread, made on first use.
   let coreTidy = null;
-  function tidyHere(bytes, options) {
+  async function tidyHere(bytes, options) {
     coreTidy ??= traksortCore();
-    return coreTidy(bytes, options);
+    return tools.tidyAndFinish(coreTidy, bytes, options);
   }
 
   // The core in a worker, started on first use from the sources of
-  // traksortCore and traksortWorker. Null once it is known that no worker
+  // traksortCore and traksortTools. Null once it is known that no worker
   // can be had here.
   let worker;
   let workerReady;
   const waiting = new Map();
   let nextId = 0;
   function startWorker() {
-    const code = `"use strict";\nconst tidy = (${traksortCore})();\n(${traksortWorker})(tidy);\n`;
+    const code = `"use strict";\nconst tidy = (${traksortCore})();\n(${traksortTools})().serve(tidy);\n`;
     const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
     const w = new Worker(url);
     workerReady = new Promise((resolve, reject) => {
       w.onmessage = (event) => {
-        if (event.data.ready) {
+        const { ready, id, stage, error, result } = event.data;
+        if (ready) {
           URL.revokeObjectURL(url);
           resolve(w);
           return;
         }
-        const job = waiting.get(event.data.id);
-        waiting.delete(event.data.id);
-        if (event.data.error) job.reject(new Error(event.data.error));
-        else job.resolve(event.data.result);
+        const job = waiting.get(id);
+        if (stage) {
+          job.stage(stage);
+          return;
+        }
+        waiting.delete(id);
+        if (error) job.reject(new Error(error));
+        else job.resolve(result);
       };
       w.onerror = (event) => {
         event.preventDefault();
@@ -122,23 +159,29 @@
     });
     return w;
   }
-  async function tidyInWorker(bytes, options) {
+  // Sends the input (the file itself, which the worker reads, or bytes,
+  // handed over) to the worker; `stage` hears how far it is.
+  async function tidyInWorker(file, bytes, options, stage) {
     if (worker === undefined) worker = startWorker();
     const w = await workerReady;
     const id = nextId++;
     return new Promise((resolve, reject) => {
-      waiting.set(id, { resolve, reject });
-      const copy = bytes.slice();
-      w.postMessage({ id, bytes: copy, options }, [copy.buffer]);
+      waiting.set(id, { resolve, reject, stage });
+      if (file) w.postMessage({ id, file, options });
+      else w.postMessage({ id, bytes, options }, [bytes.buffer]);
     });
   }
+
+  const stages = { reading: "reading the file", tidying: "tidying", comparing: "finding what changed" };
 
   let running = false;
   async function run() {
     if (running) return;
     running = true;
     tidyButton.disabled = true;
-    const bytes = opened ?? new TextEncoder().encode(input.value);
+    const file = opened?.bytes === null ? opened.file : null;
+    let bytes = file ? null : opened?.bytes ?? new TextEncoder().encode(input.value);
+    const size = file ? file.size : bytes.length;
     const options = {
       increment: $("increment").value,
       mode: $("mode").value,
@@ -148,28 +191,36 @@
     let ticker = null;
     try {
       let r;
-      if (bytes.length > workerFrom && worker !== null) {
+      if (size > workerFrom && worker !== null) {
+        let stage = "starting";
         const note = () => {
           const seconds = ((performance.now() - started) / 1000).toFixed(1);
-          progress.textContent = `tidying ${megabytes(bytes.length)} MB... ${seconds} s`;
+          progress.textContent = `${megabytes(size)} MB in the background: ${stages[stage] ?? stage}... ${seconds} s`;
         };
         note();
-        ticker = setInterval(note, 250);
+        ticker = setInterval(note, 200);
         try {
-          r = await tidyInWorker(bytes, options);
+          // The page keeps its copy of pasted bytes in case the worker fails.
+          r = await tidyInWorker(file, bytes?.slice(), options, (s) => {
+            stage = s;
+            note();
+          });
         } catch (error) {
           worker = null; // no worker here: this thread from now on
           progress.textContent = `No worker could be started (${error.message}); tidying on this page's thread...`;
           await new Promise((resolve) => setTimeout(resolve, 50)); // let the note show
+          bytes ??= new Uint8Array(await file.arrayBuffer());
           r = await tidyHere(bytes, options);
         }
       } else {
-        if (bytes.length > workerFrom) progress.textContent = `tidying ${megabytes(bytes.length)} MB on this page's thread...`;
+        if (size > workerFrom) progress.textContent = `tidying ${megabytes(size)} MB on this page's thread...`;
+        bytes ??= new Uint8Array(await file.arrayBuffer());
         r = await tidyHere(bytes, options);
       }
       show(r, options);
       const ms = Math.round(performance.now() - started);
-      progress.textContent = `tidied ${bytes.length} bytes in ${ms} ms`;
+      progress.textContent = `tidied ${plural(size, "byte")} in ${count(ms)} ms (the core ${count(r.times.tidy)} ms)`;
+      progress.dataset.times = JSON.stringify({ page: ms, ...r.times });
     } catch (error) {
       progress.textContent = `The run failed: ${error.message}`;
     } finally {
@@ -180,69 +231,204 @@
   }
 
   function show(r, options) {
-    result = r.output;
-    resultName = outputName(options.name, options.mode);
-    output.value = decode(r.output);
+    const name = outputName(options.name, options.mode);
+    // With -i the messages name the lines of the script as written.
+    last = { blob: r.blob, name, lines: options.mode === "script" ? output : input };
+    output.value = r.head.text;
+    output.classList.toggle("partial", !r.head.whole);
+    const notesOut = [];
+    if (!r.head.whole) {
+      notesOut.push(`The output is ${plural(r.size, "byte")}: its first ${plural(r.head.lines, "line")} are shown; ` +
+        `Download gives all of it.`);
+    }
+    if (!r.utf8) notesOut.push("The output holds bytes that are not UTF-8, shown as \uFFFD: the download keeps them, a copy does not.");
+    outputNote.textContent = notesOut.join(" ");
     report.textContent = r.report;
-    statusNote.textContent = r.status === 0 ? "status 0" : `status ${r.status}: see the console`;
-    statusNote.className = r.status === 0 ? "status ok" : "status failed";
-    copyButton.disabled = r.output.length === 0;
+    copyButton.disabled = r.size === 0 || !r.head.whole;
+    copyButton.title = r.head.whole ? "" : "Too large to copy: download it";
     downloadButton.disabled = r.status !== 0;
-    downloadButton.textContent = `Download ${resultName}`;
-    $("output-note").textContent = isUtf8(r.output)
-      ? ""
-      : "The output holds bytes that are not UTF-8, shown as \uFFFD: the download keeps them, a copy does not.";
-    showWarnings(r.warnings);
+    downloadButton.textContent = `Download ${name}`;
+    const found = showWarnings(r.warnings);
+    statusNote.textContent = r.status !== 0 ? `status ${r.status}: see the console`
+      : found > 0 ? `status 0, ${plural(found, "warning")}` : "status 0";
+    statusNote.className = r.status !== 0 ? "status failed" : found > 0 ? "status warned" : "status ok";
+    showChanges(r.changes);
   }
 
-  // Each line of standard error is an entry; one that names a line of the
-  // input ("NAME:LINE: warning: ..." or "NAME:LINE: note: ...") is a button
-  // that selects that line.
+  // An entry of the list: a line of standard error; one that names a line
+  // ("NAME:LINE: warning: ..." or "NAME:LINE: note: ...") is a button that
+  // selects that line.
+  function entry(line, kind) {
+    const li = document.createElement("li");
+    const m = /^(.*?):(\d+): (warning|note): /.exec(line);
+    if (m === null) {
+      li.className = `plain ${kind}`;
+      li.textContent = line;
+      return li;
+    }
+    const button = document.createElement("button");
+    button.type = "button";
+    button.className = `entry ${kind}`;
+    button.textContent = line;
+    button.dataset.line = m[2];
+    button.addEventListener("click", () => selectLine(Number(m[2])));
+    li.append(button);
+    return li;
+  }
+
+  // The warnings first, then the notes, folded until asked for, with the
+  // counts of both ("N more warnings not shown" counted in). Returns the
+  // count of warnings.
   function showWarnings(text) {
-    warningList.replaceChildren();
     const lines = text.split("\n").filter((line) => line !== "");
-    if (lines.length === 0) {
+    let warned = 0;
+    let noted = 0;
+    const firsts = [];
+    const rest = [];
+    for (const line of lines) {
+      const more = /: (warning|note): (\d+) more (warning|note)s? not shown$/.exec(line);
+      const isNote = / note: /.test(line) && !/ warning: /.test(line);
+      if (more !== null) {
+        if (more[1] === "note") noted += Number(more[2]);
+        else warned += Number(more[2]);
+      } else if (isNote) {
+        ++noted;
+      } else if (/ warning: /.test(line)) {
+        ++warned;
+      }
+      (isNote ? rest : firsts).push(entry(line, isNote ? "note" : / warning: /.test(line) ? "warning" : "other"));
+    }
+    if (firsts.length === 0) {
       const li = document.createElement("li");
       li.className = "none";
-      li.textContent = "none";
-      warningList.append(li);
-      return;
+      li.textContent = "no warnings";
+      firsts.push(li);
     }
-    for (const line of lines) {
-      const li = document.createElement("li");
-      const m = /^(.*?):(\d+): (warning|note): /.exec(line);
-      if (m !== null) {
-        const button = document.createElement("button");
-        button.type = "button";
-        button.className = `entry ${m[3]}`;
-        button.textContent = line;
-        button.dataset.line = m[2];
-        button.addEventListener("click", () => selectLine(Number(m[2])));
-        li.append(button);
-      } else {
-        li.className = "plain";
-        li.textContent = line;
-      }
-      warningList.append(li);
-    }
+    warningList.replaceChildren(...firsts);
+    noteList.replaceChildren(...rest);
+    notes.hidden = rest.length === 0;
+    notes.open = false;
+    noteCount.textContent = plural(noted, "note");
+    counts.textContent = `${plural(warned, "warning")}, ${plural(noted, "note")}`;
+    counts.className = warned > 0 ? "counts warned" : "counts";
+    return warned;
   }
 
-  // Selects line `n` (from 1) of the input and scrolls it into view.
+  // The changes side by side: the input's lines on the left, the output's
+  // on the right, changed ones marked (within a changed line, the part
+  // that differs).
+  function showChanges(c) {
+    const parts = [];
+    const changed = c.rows.filter((row) => row[0] !== "same" && row[0] !== "skip").length;
+    if (c.removed === 0 && c.added === 0) {
+      parts.push(`No line changed (${plural(c.inputLines, "line")}).`);
+    } else {
+      parts.push(`${plural(c.removed, "input line")} out, ${plural(c.added, "output line")} in ` +
+        `(${count(c.inputLines)} lines in, ${count(c.outputLines)} out).`);
+    }
+    if (c.inputEnds && c.outputEnds && c.inputEnds !== c.outputEnds) {
+      parts.push(`Line ends: ${c.inputEnds} in, ${c.outputEnds} out.`);
+    }
+    if (!c.complete) parts.push(`Only the first ${plural(changed, "changed row")} are listed.`);
+    changeNote.textContent = parts.join(" ");
+    pendingRows = c.rows;
+    changeTable.replaceChildren();
+    moreRows();
+  }
+
+  // The rows of the change view are put in a few hundred at a time, more
+  // as the view is scrolled to its end, so that a large change is laid out
+  // only as far as it is looked at.
+  let pendingRows = [];
+  const rowsAtOnce = 200;
+  function moreRows() {
+    const rows = pendingRows.slice(0, rowsAtOnce).map(changeRow);
+    pendingRows = pendingRows.slice(rowsAtOnce);
+    changeTable.append(...rows);
+    if (pendingRows.length > 0) changeTable.append(changeEnd);
+  }
+  const changeEnd = document.createElement("tr");
+  changeEnd.className = "end";
+  changeEnd.append(document.createElement("td"));
+  changeEnd.firstChild.colSpan = 4;
+  new IntersectionObserver((seen) => {
+    if (seen.some((e) => e.isIntersecting) && changeEnd.isConnected) {
+      changeEnd.remove();
+      moreRows();
+    }
+  }, { root: $("change-scroll"), rootMargin: "400px" }).observe(changeEnd);
+
+  function changeRow(row) {
+    const tr = document.createElement("tr");
+    tr.className = row[0];
+    if (row[0] === "skip") {
+      const td = document.createElement("td");
+      td.colSpan = 4;
+      tr.dataset.count = row[1];
+      td.textContent = `\u22ef ${plural(row[1], "unchanged line")}`;
+      tr.append(td);
+      return tr;
+    }
+    const [kind, a, at, b, bt] = row;
+    let marks = null;
+    if (kind === "changed") {
+      let p = 0;
+      while (p < at.length && p < bt.length && at[p] === bt[p]) ++p;
+      let s = 0;
+      while (s < at.length - p && s < bt.length - p && at[at.length - 1 - s] === bt[bt.length - 1 - s]) ++s;
+      marks = [p, s];
+    }
+    const cell = (n, text, side) => {
+      const num = document.createElement("td");
+      num.className = "num";
+      if (n > 0) {
+        num.textContent = n;
+        num.dataset.line = n;
+        num.dataset.side = side;
+      }
+      const td = document.createElement("td");
+      td.className = `text ${side}`;
+      if (marks !== null && text !== "") {
+        const mark = document.createElement("mark");
+        mark.textContent = text.slice(marks[0], text.length - marks[1]);
+        td.append(text.slice(0, marks[0]), mark, text.slice(text.length - marks[1]));
+      } else {
+        td.textContent = text;
+      }
+      return [num, td];
+    };
+    tr.append(...cell(a, at, "in"), ...cell(b, bt, "out"));
+    return tr;
+  }
+  // A line number in the change view selects its line.
+  changeTable.addEventListener("click", (event) => {
+    const td = event.target.closest("td.num");
+    if (td?.dataset.line) selectIn(td.dataset.side === "in" ? input : output, Number(td.dataset.line));
+  });
+
+  // Selects line `n` (from 1) of the text the messages name and scrolls it
+  // into view.
   function selectLine(n) {
-    const text = input.value;
+    selectIn(last?.lines ?? input, n);
+  }
+  function selectIn(field, n) {
+    const text = field.value;
     let start = 0;
     for (let k = 1; k < n && start >= 0; ++k) {
       start = text.indexOf("\n", start);
       if (start >= 0) ++start;
     }
-    if (start < 0) start = text.length;
+    if (start < 0 || (start === text.length && field.classList.contains("partial"))) {
+      progress.textContent = `Line ${count(n)} is past the part of the text shown.`;
+      return;
+    }
     let end = text.indexOf("\n", start);
     if (end < 0) end = text.length;
-    input.focus();
-    input.setSelectionRange(start, end);
+    field.focus();
+    field.setSelectionRange(start, end);
     // Scroll so that the line stands about a third of the way down.
-    const lineHeight = parseFloat(getComputedStyle(input).lineHeight) || 16;
-    input.scrollTop = Math.max(0, (n - 1) * lineHeight - input.clientHeight / 3);
+    const lineHeight = parseFloat(getComputedStyle(field).lineHeight) || 16;
+    field.scrollTop = Math.max(0, (n - 1) * lineHeight - field.clientHeight / 3);
   }
 
   tidyButton.addEventListener("click", run);
@@ -265,14 +451,28 @@
   });
 
   downloadButton.addEventListener("click", () => {
-    if (result === null) return;
-    const url = URL.createObjectURL(new Blob([result], { type: "application/octet-stream" }));
+    if (last === null) return;
+    const url = URL.createObjectURL(last.blob);
     const a = document.createElement("a");
     a.href = url;
-    a.download = resultName;
+    a.download = last.name;
     document.body.append(a);
     a.click();
     a.remove();
-    setTimeout(() => URL.revokeObjectURL(url), 1000);
+    // The download reads the bytes after the click: the address is kept
+    // for a while, as a large output takes a while to write.
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
   });
+
+  // Tabs: one panel shown at a time.
+  for (const tab of document.querySelectorAll("[role=tab]")) {
+    tab.addEventListener("click", () => {
+      for (const other of tab.parentElement.querySelectorAll("[role=tab]")) {
+        const on = other === tab;
+        other.setAttribute("aria-selected", String(on));
+        other.tabIndex = on ? 0 : -1;
+        $(other.getAttribute("aria-controls")).hidden = !on;
+      }
+    });
+  }
 })();

@@ -1,13 +1,17 @@
 // The page in headless Chromium, opened from a file: URL as a user opens
 // it: paste, choose, tidy (Ctrl+Enter and the button), what it shows and
-// what it downloads against the command line's run on the same bytes; a
-// warning entry selects its line; a file opened and one dropped are tidied
-// byte for byte, one large enough for the worker; no page error. Leaves a
-// screenshot in BUILD_WASM/page.png.
+// what it downloads against the command line's run on the same bytes; the
+// default mode, the warnings listed first with the counts, the notes
+// folded; the view of what the run changed; a warning entry selects its
+// line; a file opened and one dropped are tidied byte for byte, one large
+// enough for the worker; files of 30 MB and 100 MB are tidied while the
+// page keeps answering clicks and timers, shown only in part and
+// downloaded whole; no page error. Leaves a screenshot in
+// BUILD_WASM/page.png (at a laptop's size).
 //
 //   node tests/web/page.test.mjs BUILD BUILD_WASM NODE_MODULES
 import { spawnSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -34,9 +38,9 @@ function native(name, bytes, increment, modeWords = []) {
   const dir = mkdtempSync(join(work, "run-"));
   writeFileSync(join(dir, name), bytes);
   const words = [...modeWords, name, ...(increment ? [increment] : [])];
-  const run = spawnSync(exe, words, { cwd: dir, argv0: "traksort", timeout: 20000 });
+  const run = spawnSync(exe, words, { cwd: dir, argv0: "traksort", timeout: 20000, maxBuffer: 1 << 24 });
   const dot = name.indexOf(".");
-  const out = join(dir, (dot < 0 ? name : name.slice(0, dot)) + ".out");
+  const out = modeWords.includes("-i") ? join(dir, name) : join(dir, (dot < 0 ? name : name.slice(0, dot)) + ".out");
   return {
     output: existsSync(out) ? readFileSync(out) : Buffer.alloc(0),
     report: run.stdout.toString(),
@@ -73,7 +77,7 @@ try {
   const cdp = await page.createCDPSession();
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
   page.setDefaultTimeout(20000);
-  await page.setViewport({ width: 1280, height: 900 });
+  await page.setViewport({ width: 1366, height: 768 });
   await page.goto(pathToFileURL(join(buildWasm, "web", "index.html")).href, { waitUntil: "load" });
 
   const value = (sel) => page.$eval(sel, (el) => el.value);
@@ -83,36 +87,120 @@ try {
     await how();
     await page.waitForFunction(() => document.getElementById("status").textContent !== "");
   }
-  async function download(want) {
+  // Clicks Download and waits for the file, whole (`size` bytes).
+  async function download(want, size) {
     rmSync(downloads, { recursive: true, force: true });
     await page.click("#download");
-    const deadline = Date.now() + 10000;
+    const deadline = Date.now() + 60000;
     let files = [];
     while (Date.now() < deadline) {
       files = existsSync(downloads) ? readdirSync(downloads).filter((f) => !f.endsWith(".crdownload")) : [];
-      if (files.length > 0) break;
+      if (files.length > 0 && statSync(join(downloads, files[0])).size >= size) break;
       await new Promise((r) => setTimeout(r, 50));
     }
     check(files.length === 1 && files[0] === want, "the download's name", `got ${files.join(", ")}, want ${want}`);
     return files.length === 1 ? readFileSync(join(downloads, files[0])) : Buffer.alloc(0);
   }
+  // What the page shows against the command line's run: the output (its
+  // start only, when it is large), the console, the warnings listed first
+  // and the notes folded under them, with the counts of both.
   async function compare(what, want, downloadName) {
-    check((await value("#output")) === shown(want.output), `${what}: the output shown`);
+    const shownOutput = await value("#output");
+    const wantOutput = shown(want.output);
+    if (want.output.length <= 1 << 20) {
+      check(shownOutput === wantOutput, `${what}: the output shown`);
+    } else {
+      check(shownOutput.length > 0 && shownOutput.length < 1 << 20 && shownOutput.endsWith("\n") &&
+        wantOutput.startsWith(shownOutput), `${what}: the start of a large output shown`, `${shownOutput.length} characters`);
+      check(/first [\d,]+ lines are shown/.test(await page.$eval("#output-note", (el) => el.textContent)),
+        `${what}: a note says only the output's start is shown`);
+    }
     check((await page.$eval("#report", (el) => el.textContent)) === want.report, `${what}: the console shown`);
-    const entries = await page.$$eval("#warnings li", (lis) => lis.map((li) => li.textContent));
-    const wantEntries = want.warnings.split("\n").filter((l) => l !== "");
-    check(JSON.stringify(entries) === JSON.stringify(wantEntries.length ? wantEntries : ["none"]),
-      `${what}: the warnings listed`, `got ${JSON.stringify(entries)}`);
+    const lines = want.warnings.split("\n").filter((l) => l !== "");
+    const isNote = (l) => / note: /.test(l) && !/ warning: /.test(l);
+    const wantWarnings = lines.filter((l) => !isNote(l));
+    const wantNotes = lines.filter(isNote);
+    const listed = await page.$$eval("#warnings li", (lis) => lis.map((li) => li.textContent));
+    check(JSON.stringify(listed) === JSON.stringify(wantWarnings.length ? wantWarnings : ["no warnings"]),
+      `${what}: the warnings listed`, `got ${JSON.stringify(listed)}`);
+    const folded = await page.$eval("#notes", (el) => ({
+      hidden: el.hidden, open: el.open, entries: [...el.querySelectorAll("li")].map((li) => li.textContent),
+      visible: [...el.querySelectorAll("li")].some((li) => li.checkVisibility()),
+    }));
+    check(JSON.stringify(folded.entries) === JSON.stringify(wantNotes), `${what}: the notes under the fold`,
+      `got ${JSON.stringify(folded.entries)}`);
+    check(folded.hidden === (wantNotes.length === 0) && !folded.open && !folded.visible,
+      `${what}: the notes folded until asked for`, JSON.stringify(folded));
+    const more = (kind) => lines.reduce((n, l) => {
+      const m = new RegExp(`: ${kind}: (\\d+) more ${kind}s? not shown$`).exec(l);
+      return n + (m ? Number(m[1]) : 0);
+    }, 0);
+    const warnings = wantWarnings.filter((l) => / warning: /.test(l) && !/more warnings? not shown$/.test(l)).length +
+      more("warning");
+    const notes = wantNotes.filter((l) => !/more notes? not shown$/.test(l)).length + more("note");
+    const countText = await page.$eval("#counts", (el) => el.textContent);
+    check(countText === `${warnings} warning${warnings === 1 ? "" : "s"}, ${notes} note${notes === 1 ? "" : "s"}`
+      .replace(/\d+/g, (n) => Number(n).toLocaleString("en-US")), `${what}: the counts`, countText);
     if (downloadName) {
-      const got = await download(downloadName);
+      const got = await download(downloadName, want.output.length);
       check(Buffer.compare(got, want.output) === 0, `${what}: the downloaded bytes`,
         `${got.length} bytes, want ${want.output.length}`);
     }
   }
 
-  // 1. Paste a snippet, choose an increment, tidy with Ctrl+Enter.
+  // The change view against the texts: every row's lines are the lines of
+  // the input and the output that it numbers; a "same" row's sides are
+  // equal; and the output rebuilt from the input by the rows (a skipped
+  // stretch copied, removed lines left out, added ones put in) is the
+  // output, line for line.
+  async function checkChanges(what, inputBytes, outputBytes) {
+    const view = await page.$$eval("#change-rows tr:not(.end)", (trs) => trs.map((tr) => {
+      if (tr.className === "skip") return { kind: "skip", count: Number(tr.dataset.count) };
+      const tds = tr.querySelectorAll("td");
+      return { kind: tr.className, a: Number(tds[0].textContent || 0), at: tds[1].textContent,
+        b: Number(tds[2].textContent || 0), bt: tds[3].textContent,
+        marked: tr.querySelectorAll("mark").length };
+    }));
+    const split = (bytes) => {
+      const text = new TextDecoder().decode(bytes).split("\n").map((l) => l.replace(/\r$/, ""));
+      if (text[text.length - 1] === "") text.pop();
+      return text;
+    };
+    const ins = split(inputBytes);
+    const outs = split(outputBytes);
+    const rebuilt = [];
+    let i = 0; // input lines used so far
+    let fault = "";
+    for (const row of view) {
+      if (row.kind === "skip") {
+        rebuilt.push(...ins.slice(i, i + row.count));
+        i += row.count;
+        continue;
+      }
+      if (row.a) {
+        if (row.a !== i + 1 || ins[row.a - 1] !== row.at) fault ||= `input line ${row.a}: ${JSON.stringify(row)}`;
+        i = row.a;
+      }
+      if (row.b && outs[row.b - 1] !== row.bt) fault ||= `output line ${row.b}: ${JSON.stringify(row)}`;
+      if (row.kind === "same" && row.at !== row.bt) fault ||= `a same row differs: ${JSON.stringify(row)}`;
+      if (row.kind === "changed" && row.marked !== (row.at !== "") + (row.bt !== "")) {
+        fault ||= `a changed row unmarked: ${JSON.stringify(row)}`;
+      }
+      if (row.b) rebuilt.push(row.bt);
+    }
+    check(fault === "", `${what}: the change view's rows are the texts' lines`, fault);
+    check(JSON.stringify(rebuilt) === JSON.stringify(outs), `${what}: the change view turns the input into the output`,
+      `${rebuilt.length} lines rebuilt, ${outs.length} in the output`);
+    return view;
+  }
+
+  // 1. The page opens in --fix mode. Paste a snippet, choose an increment,
+  // tidy with Ctrl+Enter.
+  check((await value("#mode")) === "fix", "the page opens in --fix mode", await value("#mode"));
   const pasted = readFileSync(join(resolve(import.meta.dirname, "..", ".."), "examples", "e1m3.qc"), "utf8") +
     "\t\tSpawnWaypointNum('1 2 3', 2, 5\n\t\tSpawnWaypointNum('4 5 6', 1, 1, 0); // caf\u00e9\n";
+  // The bytes the page tidies: the text field's, whose line ends are LF.
+  const pastedBytes = Buffer.from(pasted.replace(/\r\n?/g, "\n"), "utf8");
   await page.focus("#input");
   await page.keyboard.sendCharacter(pasted);
   await page.select("#increment", "3");
@@ -122,46 +210,95 @@ try {
     await page.keyboard.press("Enter");
     await page.keyboard.up("Control");
   });
-  const pastedRun = native("snippet.qc", Buffer.from(pasted, "utf8"), "3");
-  check(pastedRun.warnings.includes("warning"), "the pasted snippet has warnings to list");
-  await compare("pasted, increment 3", pastedRun, "snippet.out");
+  const fixRun = native("snippet.qc", pastedBytes, "3", ["--fix"]);
+  check(fixRun.warnings.includes(": warning: ") && fixRun.warnings.includes(": note: "),
+    "the pasted snippet has warnings and notes under --fix");
+  await compare("pasted, --fix, increment 3", fixRun, "snippet.out");
   check((await page.$eval("#output-note", (el) => el.textContent)) === "", "a UTF-8 output needs no note");
-  await page.screenshot({ path: join(buildWasm, "page.png"), fullPage: true });
+  const fixView = await checkChanges("pasted, --fix", pastedBytes, fixRun.output);
+  check(fixView.some((row) => row.kind === "changed") && fixView.some((row) => row.kind === "same"),
+    "the change view marks changed lines beside unchanged ones", JSON.stringify(fixView.map((row) => row.kind)));
+  check(/Line ends: LF in, CR LF out/.test(await page.$eval("#change-note", (el) => el.textContent)),
+    "the change view says how the line ends changed");
+  await page.screenshot({ path: join(buildWasm, "page.png") });
+  // The notes unfold when asked for.
+  await page.click("#notes summary");
+  check(await page.$eval("#notes", (el) => [...el.querySelectorAll("li")].every((li) => li.checkVisibility())),
+    "the notes show once unfolded");
 
-  // The same text with --fix, chosen by keyboard: its notes are listed too.
+  // 2. The snippet run, chosen by keyboard; a warning entry selects its
+  // line of the input, and so does an input line's number in the change
+  // view.
   await page.focus("#mode");
   await page.keyboard.press("ArrowDown");
-  check((await value("#mode")) === "fix", "the mode chosen by keyboard");
+  check((await value("#mode")) === "snippet", "the mode chosen by keyboard");
   await tidyWith(() => page.click("#tidy"));
-  const fixRun = native("snippet.qc", Buffer.from(pasted, "utf8"), "3", ["--fix"]);
-  check(fixRun.warnings.includes(": note: "), "the pasted snippet has notes under --fix");
-  await compare("pasted, --fix, increment 3", fixRun, "snippet.out");
-  await page.select("#mode", "snippet");
-  await tidyWith(() => page.click("#tidy"));
-
-  // 2. A warning entry selects its line of the input.
+  const snippetRun = native("snippet.qc", pastedBytes, "3");
+  await compare("pasted, increment 3", snippetRun, "snippet.out");
+  await checkChanges("pasted", pastedBytes, snippetRun.output);
+  async function selected(field) {
+    return page.$eval(field, (el) => ({
+      text: el.value.slice(el.selectionStart, el.selectionEnd),
+      focused: document.activeElement === el,
+    }));
+  }
   const entry = await page.$("#warnings button.entry");
   check(entry !== null, "a warning entry to click");
   if (entry !== null) {
     const line = Number(await entry.evaluate((el) => el.dataset.line));
     await entry.click();
-    const selected = await page.$eval("#input", (el) => ({
-      text: el.value.slice(el.selectionStart, el.selectionEnd),
-      focused: document.activeElement === el,
-    }));
+    const got = await selected("#input");
     const wantLine = pasted.split(/\r?\n/)[line - 1];
-    check(selected.text === wantLine && selected.focused, `clicking the entry for line ${line} selects it`,
-      `selected ${JSON.stringify(selected.text)}, want ${JSON.stringify(wantLine)}`);
+    check(got.text === wantLine && got.focused, `clicking the entry for line ${line} selects it`,
+      `selected ${JSON.stringify(got.text)}, want ${JSON.stringify(wantLine)}`);
+  }
+  const number = await page.$("#change-rows tr.changed td.num[data-side=in]");
+  if (number !== null) {
+    const line = Number(await number.evaluate((el) => el.dataset.line));
+    await number.click();
+    const got = await selected("#input");
+    check(got.text === pasted.split(/\r?\n/)[line - 1], `the change view's line ${line} selects it`, JSON.stringify(got));
   }
 
-  // 3. A file opened through the file input: CR LF and bytes above 127
+  // 3. The whole script (-i): the messages name the lines of the script as
+  // written, so an entry selects its line in the output. The output tidied
+  // again changes nothing, and gets no word.
+  await page.select("#mode", "script");
+  await page.select("#increment", "");
+  await tidyWith(() => page.click("#tidy"));
+  const scriptRun = native("snippet.qc", pastedBytes, "", ["-i"]);
+  await compare("pasted, -i", scriptRun, "snippet.qc");
+  await checkChanges("pasted, -i", pastedBytes, scriptRun.output);
+  const scriptEntry = await page.$("#warnings button.entry");
+  if (scriptEntry !== null) {
+    const line = Number(await scriptEntry.evaluate((el) => el.dataset.line));
+    const quoted = /'([^']*)'/.exec(await scriptEntry.evaluate((el) => el.textContent));
+    await scriptEntry.click();
+    const got = await selected("#output");
+    const wantLine = shown(scriptRun.output).split("\n")[line - 1];
+    check(got.text === wantLine && got.focused && (quoted === null || got.text.includes("SpawnWaypointNum")),
+      `-i: clicking the entry for line ${line} selects it in the output`,
+      `selected ${JSON.stringify(got.text)}, want ${JSON.stringify(wantLine)}`);
+  }
+  await page.$eval("#input", (el, text) => {
+    el.value = text;
+    el.dispatchEvent(new Event("input"));
+  }, shown(scriptRun.output));
+  await tidyWith(() => page.click("#tidy"));
+  const again = native("snippet.qc", Buffer.from(shown(scriptRun.output)), "", ["-i"]);
+  await compare("-i on its own output", again);
+  check(/^No line changed/.test(await page.$eval("#change-note", (el) => el.textContent)) &&
+    (await page.$$eval("#change-rows tr:not(.skip)", (trs) => trs.length)) === 0,
+    "-i on its own output: the change view shows no change");
+
+  // 4. A file opened through the file input: CR LF and bytes above 127
   // that are no UTF-8, tidied as the file holds them.
   const latin = Buffer.from(
     "// caf\xe9 \xff\r\n{\r\n\t\tSpawnWaypointNum('1 2 3', 2, 1, 0); // \xe9\r\n" +
     "\t\tSpawnWaypointNum('7 8 9', 1, 4, 0);\r\n\t\tSpawnWaypointNum('1 2 3', 1, 2\r\n", "latin1");
   const latinFile = join(work, "odd.bytes.qc");
   writeFileSync(latinFile, latin);
-  await page.select("#increment", "");
+  await page.select("#mode", "snippet");
   const fileInput = await page.$("#file");
   await fileInput.uploadFile(latinFile);
   await page.waitForFunction(() => document.getElementById("name").value === "odd.bytes.qc");
@@ -170,7 +307,7 @@ try {
   check(/not UTF-8/.test(await page.$eval("#output-note", (el) => el.textContent)),
     "an output that is no UTF-8 says that only the download keeps its bytes");
 
-  // 4. Files dropped on the input: a small one, then one large enough to be
+  // 5. Files dropped on the input: a small one, then one large enough to be
   // tidied in the worker, which shows its progress.
   async function drop(name, bytes) {
     await page.evaluate((name, b64) => {
@@ -192,6 +329,7 @@ try {
   const large = spawnSync(gensnippet, ["40000", "random", "3"], { maxBuffer: 1 << 26 }).stdout;
   check(large.length > 1 << 20, "the large input is over 1 MB", `${large.length} bytes`);
   await drop("large.qc", large);
+  await page.select("#mode", "fix");
   await page.select("#increment", "2");
   const notes = [];
   await page.exposeFunction("noteProgress", (text) => notes.push(text));
@@ -199,10 +337,78 @@ try {
     new MutationObserver(() => window.noteProgress(el.textContent)).observe(el, { childList: true, characterData: true, subtree: true });
   });
   await tidyWith(() => page.click("#tidy"));
-  check(notes.some((n) => /^tidying \d+\.\d MB\.\.\./.test(n)), "the progress of a large input is shown",
-    JSON.stringify(notes));
+  check(notes.some((n) => /MB in the background: (reading the file|tidying|finding what changed)\.\.\./.test(n)),
+    "the progress of a large input is shown", JSON.stringify(notes));
   check(!notes.some((n) => /No worker/.test(n)), "the large input is tidied in the worker", JSON.stringify(notes));
-  await compare("dropped, large, in the worker", native("large.qc", large, "2"), "large.out");
+  await compare("dropped, large, in the worker", native("large.qc", large, "2", ["--fix"]), "large.out");
+  // The change view lays out its rows as they are scrolled to.
+  const rowCount = () => page.$$eval("#change-rows tr:not(.end)", (trs) => trs.length);
+  const firstRows = await rowCount();
+  await page.$eval("#change-scroll", (el) => { el.scrollTop = el.scrollHeight; });
+  await page.waitForFunction((n) => document.querySelectorAll("#change-rows tr:not(.end)").length > n, {}, firstRows);
+  check(firstRows >= 100 && (await rowCount()) > firstRows, "the change view's rows come as it is scrolled",
+    `${firstRows} rows, then ${await rowCount()}`);
+
+  // 6. Files of 30 MB and 100 MB, opened: only their start is put into the
+  // input field; while the worker tidies, the page answers clicks and its
+  // timers run (the longest wait of each is measured); the output's start
+  // is shown and the download is the command line's output, byte for byte.
+  // Made here by the generator, not kept in the repository.
+  await page.evaluate(() => {
+    const probe = { clicks: 0, gap: 0, last: performance.now() };
+    window.probe = probe;
+    setInterval(() => {
+      const now = performance.now();
+      probe.gap = Math.max(probe.gap, now - probe.last);
+      probe.last = now;
+    }, 20);
+    document.querySelector("header h1").addEventListener("click", () => ++probe.clicks);
+  });
+  for (const [count, mode, increment] of [[540000, "fix", "1"], [1800000, "script", "3"]]) {
+    const bytes = spawnSync(gensnippet, [String(count), "random", "5"], { maxBuffer: 1 << 28 }).stdout;
+    const mb = (bytes.length / (1 << 20)).toFixed(0);
+    const name = `big${mb}.qc`;
+    const what = `${mb} MB, ${mode}`;
+    const file = join(work, name);
+    writeFileSync(file, bytes);
+    await page.$eval("#status", (el) => { el.textContent = ""; });
+    await page.evaluate(() => { probe.gap = 0; probe.last = performance.now(); });
+    await (await page.$("#file")).uploadFile(file);
+    await page.waitForFunction((name) => document.getElementById("name").value === name, { timeout: 30000 }, name);
+    const field = await page.$eval("#input", (el) => ({ length: el.value.length, readOnly: el.readOnly }));
+    check(field.length > 0 && field.length <= 1 << 20 && field.readOnly, `${what}: only the start is in the input field`,
+      JSON.stringify(field));
+    check(/too large to show whole/.test(await page.$eval("#source", (el) => el.textContent)),
+      `${what}: a note says only the start is shown`);
+    await page.select("#mode", mode);
+    await page.select("#increment", increment);
+    const openGap = await page.evaluate(() => probe.gap);
+    await page.evaluate(() => { probe.gap = 0; probe.clicks = 0; probe.last = performance.now(); });
+    const t0 = Date.now();
+    await page.click("#tidy");
+    let slowest = 0;
+    let clicked = 0;
+    while ((await page.$eval("#status", (el) => el.textContent)) === "") {
+      const c0 = Date.now();
+      await page.click("header h1");
+      slowest = Math.max(slowest, Date.now() - c0);
+      ++clicked;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const pageMs = Date.now() - t0;
+    const steps = await page.$eval("#progress", (el) => el.dataset.times);
+    const probe = await page.evaluate(() => ({ ...probe }));
+    check(clicked >= 3 && probe.clicks >= clicked, `${what}: clicks are handled while the worker tidies`,
+      `${probe.clicks} of ${clicked} clicks handled`);
+    check(slowest < 1000 && probe.gap < 1000 && openGap < 1000, `${what}: the page answers within a second`,
+      `a click answered in ${slowest} ms at most; the longest wait of a timer ${probe.gap.toFixed(0)} ms, ` +
+      `${openGap.toFixed(0)} ms while the file was opened`);
+    const want = native(name, bytes, increment, mode === "script" ? ["-i"] : ["--fix"]);
+    await compare(what, want, mode === "script" ? name : name.replace(/\..*/, ".out"));
+    console.log(`page: ${what}: tidied and shown in ${pageMs} ms; ${clicked} clicks answered in ${slowest} ms at most; ` +
+      `the longest wait of a timer ${probe.gap.toFixed(0)} ms (${openGap.toFixed(0)} ms while opening); steps ${steps}`);
+    rmSync(file);
+  }
 
   check(errors.length === 0, "no page error, console error or request", errors.join("\n  "));
 } finally {

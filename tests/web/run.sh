@@ -18,4 +18,4 @@ if [ ! -d "$deps/node_modules/puppeteer-core" ] || ! cmp -s "$here/package-lock.
   cp "$here/package.json" "$here/package-lock.json" "$deps/"
   (cd "$deps" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
 fi
-timeout 120 node "$here/page.test.mjs" "$build" "$wasm" "$deps/node_modules"
+timeout 300 node "$here/page.test.mjs" "$build" "$wasm" "$deps/node_modules"
