@@ -79,6 +79,9 @@ class ShortText {
   bool onheap() const { return bytes_[0] == kOnHeap; }
 
   void release() {
+    // The analyser cannot follow the marker byte from onheap() to the
+    // address data() then returns: only a heap copy is released here.
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete)
     if (onheap()) delete[] const_cast<char*>(data());
     bytes_[0] = 0;
   }

@@ -127,6 +127,8 @@ TEST(Hostile, FixAddsNoSecondTrailerToAScriptWithoutStatements) {
 // -i replaces a regular file whole: a FIFO or a device is refused before
 // a byte is read from it, and a FIFO without a writer does not hold the run.
 TEST(Hostile, InPlaceRefusesWhatIsNoRegularFileBeforeReadingIt) {
+  if (windowsrun())
+    GTEST_SKIP() << "a FIFO and /dev/null are the host's, which the Windows build under wine does not see";
   TempDir dir;
   ASSERT_EQ(mkfifo((dir / "pipe.qc").c_str(), 0644), 0);
   fs::create_symlink("pipe.qc", dir / "link.qc");
