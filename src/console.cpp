@@ -9,7 +9,14 @@
 #include "escape.h"
 
 #if defined(_WIN32)
+#if !defined(NOMINMAX)
+#define NOMINMAX
+#endif
+#if !defined(WIN32_LEAN_AND_MEAN)
+#define WIN32_LEAN_AND_MEAN
+#endif
 #include <io.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <unistd.h>
@@ -122,4 +129,27 @@ bool closeconsole(Console& con) {
   if (con.error == 0) return true;
   tell(con, "traksort: standard output: %s\n", std::strerror(con.error));
   return false;
+}
+
+bool waitsforenter(const ConsoleFacts& facts) {
+  return facts.processes == 1 && facts.stdinconsole && facts.stdoutconsole;
+}
+
+ConsoleFacts consolefacts() {
+  ConsoleFacts facts;
+#if defined(_WIN32)
+  // Room for two: whether there is more than one is all that matters.
+  DWORD attached[2];
+  facts.processes = GetConsoleProcessList(attached, 2);
+  DWORD mode = 0;
+  facts.stdinconsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+  facts.stdoutconsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+#endif
+  return facts;
+}
+
+void waitforenter() {
+  std::fputs("Press Enter to close this window.\n", stderr);
+  std::fflush(stderr);
+  for (int c = std::getchar(); c != EOF && c != '\n';) c = std::getchar();
 }

@@ -51,3 +51,27 @@ void syncconsole(Console& con);
 /// Flushes and closes standard output. When anything written to it was
 /// lost, says so on standard error and returns false.
 bool closeconsole(Console& con);
+
+/// What tells whether the run's console is a window opened for the run
+/// alone, as Windows opens one for a program started by a double-click or
+/// by files dropped on it.
+struct ConsoleFacts {
+  unsigned long processes = 0;  ///< the processes attached to the run's console (0 for none)
+  bool stdinconsole = false;    ///< standard input is that console, not redirected
+  bool stdoutconsole = false;   ///< standard output is that console, not redirected
+};
+
+/// True when the run should end by asking for Enter, so that its window
+/// stays open until its messages are read: the console is the run's alone
+/// and both standard input and standard output are on it. Never when the
+/// run was started from a console or a script (which share the console),
+/// nor with either stream redirected.
+bool waitsforenter(const ConsoleFacts& facts);
+
+/// The facts of the run's own console, on Windows; elsewhere none, so that
+/// the run never waits. Call before standard output is closed.
+ConsoleFacts consolefacts();
+
+/// Writes "Press Enter to close this window." on standard error and reads
+/// standard input up to the end of a line.
+void waitforenter();

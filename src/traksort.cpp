@@ -207,6 +207,10 @@ class RealFiles : public Files {
 
 int main(int argc, char** argv) {
   Console con = openconsole();
+  // A window opened for this run alone (a double-click, files dropped on
+  // the program) closes when the run ends: the run then waits for Enter,
+  // so that its messages can be read.
+  const bool wait = waitsforenter(consolefacts());
   catchinterruptions();
   int status = 1;
   try {
@@ -215,5 +219,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
   }
-  return closeconsole(con) ? status : 1;
+  if (!closeconsole(con)) status = 1;
+  if (wait) waitforenter();
+  return status;
 }

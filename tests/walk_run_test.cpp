@@ -29,7 +29,6 @@ std::vector<std::string> diffednames(const std::string& diff) {
 }
 
 TEST(Folder, EveryScriptBelowItInByteOrderOfThePaths) {
-  if (windowsrun()) GTEST_SKIP() << "the Windows build sees a link of the host as what it leads to";
   TempDir dir;
   const fs::path d = dir / "maps";
   // Scripts at three depths, one named in capitals; in byte order "B.QC"
@@ -46,8 +45,13 @@ TEST(Folder, EveryScriptBelowItInByteOrderOfThePaths) {
     fs::create_directories((dir / name).parent_path());
     writefile(dir / name, kDirty);
   }
-  fs::create_directory_symlink("../elsewhere", d / "linked");
-  fs::create_symlink("../elsewhere/e.qc", d / "link.qc");
+  // The Windows build sees a link of the host as what it leads to: there,
+  // the walk goes without links.
+  const bool links = !windowsrun();
+  if (links) {
+    fs::create_directory_symlink("../elsewhere", d / "linked");
+    fs::create_symlink("../elsewhere/e.qc", d / "link.qc");
+  }
 
   RunSetup setup;
   setup.outputonstdout = true;
@@ -84,7 +88,9 @@ TEST(Folder, EveryScriptBelowItInByteOrderOfThePaths) {
   EXPECT_EQ(o.console, "");
   for (const std::string& name : scripts) EXPECT_TRUE(samebytes(kTidy, readfile(dir / name))) << name;
   for (const std::string& name : others) EXPECT_TRUE(samebytes(kDirty, readfile(dir / name))) << name;
-  EXPECT_TRUE(fs::is_symlink(d / "link.qc"));
+  if (links) {
+    EXPECT_TRUE(fs::is_symlink(d / "link.qc"));
+  }
   o = runtool(dir.path, {"--diff", "maps"}, setup);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, "");
