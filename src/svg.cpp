@@ -373,7 +373,9 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
     for (std::size_t k = 0; k < t.points.size(); ++k) {
       if (k > 0) out += ' ';
       putpoint(out, at[t.points[k]].x, at[t.points[k]].y);
-      if (k > 0) segments.push_back(distance(at[t.points[k - 1]], at[t.points[k]]));
+      // Waypoints drawn on one another tell nothing of the step.
+      const double d = k > 0 ? distance(at[t.points[k - 1]], at[t.points[k]]) : 0;
+      if (d >= 1) segments.push_back(d);
     }
     out += "\"/>\n";
   }
@@ -832,50 +834,35 @@ std::string writesvg(const std::vector<PictureMap>& maps) {
   return out;
 }
 
-PictureMap tablemap(std::string name, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
-                    const LintFound& found) {
-  PictureMap map;
-  map.name = std::move(name);
-  std::vector<std::int64_t> numbers;
-  if (numinc != 0) {
-    std::vector<std::uint32_t> records(numway);
-    for (std::size_t i = 0; i < numway; ++i) records[i] = static_cast<std::uint32_t>(i);
-    numbers = writtennumbers(wp, order, numway, numinc, records);
-  }
-  // Warned: a warning on the record's line, or a twin, either of the two.
+PictureMap picturemap(const MapView& map, const LintFound& found) {
+  PictureMap pic;
+  pic.name = map.name;
+  pic.waypoints.reserve(map.points.size());
   std::vector<std::uint64_t> lines;
-  for (const Warning& w : found.warnings) {
-    if (!w.note) lines.push_back(w.line);
+  lines.reserve(map.points.size());
+  for (const MapPoint& p : map.points) {
+    PictureWaypoint q;
+    q.line = p.line;
+    q.team = p.team;
+    q.number = p.number;
+    q.x = p.x;
+    q.y = p.y;
+    q.z = p.z;
+    q.last = p.last;
+    q.warned = std::binary_search(map.warned.begin(), map.warned.end(), p.line);
+    pic.waypoints.push_back(std::move(q));
+    lines.push_back(p.line);
   }
   std::sort(lines.begin(), lines.end());
-  std::vector<std::uint32_t> recordlines(found.lines.begin(), found.lines.end());
-  std::sort(recordlines.begin(), recordlines.end());
   constexpr std::string_view kKept = "; kept as written";
   for (const Warning& w : found.warnings) {
     const bool kept = !w.note && w.text.size() >= kKept.size() &&
                       w.text.compare(w.text.size() - kKept.size(), kKept.size(), kKept) == 0;
-    if (kept && !std::binary_search(recordlines.begin(), recordlines.end(), w.line)) map.kept.push_back(w.line);
+    if (kept && std::binary_search(map.warned.begin(), map.warned.end(), w.line) &&
+        !std::binary_search(lines.begin(), lines.end(), w.line)) {
+      pic.kept.push_back(w.line);
+    }
   }
-  std::vector<bool> twin(numway);
-  std::uint64_t count = 0;
-  for (const Twin& t : twinpoints(wp, order, numway, numway, count)) {
-    twin[t.record] = true;
-    twin[t.first] = true;
-  }
-  map.waypoints.reserve(numway);
-  for (std::size_t k = 0; k < numway; ++k) {
-    const std::uint32_t i = order[k];
-    const WP& p = wp[i];
-    PictureWaypoint q;
-    q.line = i < found.lines.size() ? found.lines[i] : 0;
-    q.team = p.team;
-    q.number = numinc != 0 ? numbers[i] : p.number;
-    q.x = p.x;
-    q.y = p.y;
-    q.z = p.z;
-    q.last.assign(p.unknown.data(), p.unknown.size());
-    q.warned = twin[i] || std::binary_search(lines.begin(), lines.end(), q.line);
-    map.waypoints.push_back(std::move(q));
-  }
-  return map;
+  pic.kept.erase(std::unique(pic.kept.begin(), pic.kept.end()), pic.kept.end());
+  return pic;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "lint.h"
-#include "waypoints.h"
+#include "maps.h"
 
 /// One waypoint as the picture shows it.
 struct PictureWaypoint {
@@ -39,11 +39,8 @@ struct PictureMap {
 /// std::bad_alloc.
 std::string writesvg(const std::vector<PictureMap>& maps);
 
-/// The map of a snippet's table: the records wp[order[0]], ...,
-/// wp[order[numway-1]] as they are written (renumbered in steps of `numinc`
-/// when it is not 0), each on the line `found` gives it, warned where a
-/// warning stands on that line or where it is a twin or the statement a
-/// twin repeats; the lines of the warnings that end "; kept as written"
-/// and stand on no record's line are its kept lines. Throws std::bad_alloc.
-PictureMap tablemap(std::string name, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc,
-                    const LintFound& found);
+/// The picture's map of a map as the run leaves it: its waypoints warned
+/// where `map` says a warning names their line, and the lines of its
+/// statements that `found` says are kept as written and that no waypoint
+/// stands on as its kept lines. Throws std::bad_alloc.
+PictureMap picturemap(const MapView& map, const LintFound& found);

@@ -277,7 +277,8 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
     const auto picture = [&] {
       if (!opt.svg) return true;
       std::vector<PictureMap> maps;
-      maps.push_back(tablemap(name, wp.data(), order.data(), order.size(), numinc, lint.found));
+      maps.push_back(
+          picturemap(snippetmap(name, wp.data(), order.data(), order.size(), numinc, lint.found), lint.found));
       return writepicture(con, opt, files, maps);
     };
     if (opt.check) return !picture() ? trouble(opt) : warnings > 0 ? 1 : 0;
@@ -320,6 +321,12 @@ bool eachinput(Console& con, const Options& opt, Files& files, const Handle& han
   for (const std::string& name : opt.inputs) {
     std::vector<WalkEntry> found = files.inputsof(name);
     inputs.insert(inputs.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+  }
+  if (opt.svg && inputs.size() > 1) {
+    syncconsole(con);
+    tell(con, "traksort: option '--svg' goes with one input\n");
+    usage(con);
+    return false;
   }
   bool read = true;
   for (const WalkEntry& input : inputs) {
@@ -466,6 +473,7 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
     InputKind kind;
     const bool replaces = !opt.check && !opt.diff && !fromstdin;
     if (!openinputfile(con, files, inname, kind, replaces)) return ScriptDone::failed;
+    if (!picturefits(con, opt, files, inname, std::string())) return ScriptDone::failed;
     ScriptBytes bytes;
     const bool read = files.readinput(bytes);
     const std::string_view before = bytes.view();
@@ -488,13 +496,23 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
     run.numinc = numinc;
     run.outputlines = !opt.check && !opt.diff;
     run.filename = name;
+    std::vector<MapView> maps;
+    if (opt.svg) run.maps = &maps;
+    // The picture, once the script is written (or would be).
+    const auto picture = [&](ScriptDone done) {
+      if (done == ScriptDone::failed || !opt.svg) return done;
+      std::vector<PictureMap> pictures;
+      pictures.reserve(maps.size());
+      for (const MapView& map : maps) pictures.push_back(picturemap(map, messages));
+      return writepicture(con, opt, files, pictures) ? done : ScriptDone::failed;
+    };
     if (replaces) {
       Replacement replacement(opt, inname, before, files);
       DosWriter out(&replacement);
       tidyscript(before, run, messages, split, out);
       tellfound();
       if (!replacement.finish(con)) return ScriptDone::failed;
-      return replacement.changed() ? ScriptDone::changed : ScriptDone::same;
+      return picture(replacement.changed() ? ScriptDone::changed : ScriptDone::same);
     }
     std::string after;
     after.reserve(before.size() + before.size() / 8);
@@ -507,16 +525,16 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
     if (opt.check) {
       const bool warned = messages.more > 0 || std::any_of(messages.warnings.begin(), messages.warnings.end(),
                                                            [](const Warning& w) { return !w.note; });
-      return warned ? ScriptDone::changed : ScriptDone::same;
+      return picture(warned ? ScriptDone::changed : ScriptDone::same);
     }
     const ScriptDone done = after == before ? ScriptDone::same : ScriptDone::changed;
     if (opt.diff) {
       if (done == ScriptDone::changed && !writestdout(con, files, unifieddiff(before, after, name, name))) {
         return ScriptDone::failed;
       }
-      return done;
+      return picture(done);
     }
-    return writestdout(con, files, after) ? done : ScriptDone::failed;
+    return picture(writestdout(con, files, after) ? done : ScriptDone::failed);
   } catch (const std::bad_alloc&) {
     discard(con, files);
     complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -180,6 +182,28 @@ std::string keys(const Picture& pic) {
   return s;
 }
 
+// The lines that the warnings on standard error name: where they stand,
+// and the earlier line of a twin or of a position given twice.
+std::set<std::string> warnedlines(const std::string& errors, const std::string& name) {
+  std::set<std::string> lines;
+  const std::string head = name + ":";
+  std::string::size_type at = 0;
+  while (at < errors.size()) {
+    std::string::size_type end = errors.find('\n', at);
+    if (end == std::string::npos) end = errors.size();
+    const std::string line = errors.substr(at, end - at);
+    at = end + 1;
+    const std::string::size_type colon = line.find(": warning: ", head.size());
+    if (line.compare(0, head.size(), head) != 0 || colon == std::string::npos) continue;
+    lines.insert(line.substr(head.size(), colon - head.size()));
+    for (const char* also : {"also at line ", "same position as line "}) {
+      const std::string::size_type k = line.find(also);
+      if (k != std::string::npos) lines.insert(std::to_string(std::atoll(line.c_str() + k + std::strlen(also))));
+    }
+  }
+  return lines;
+}
+
 // The top view: one scale for both axes (y up), every waypoint in the
 // plot, and the waypoints fitted to it.
 void checkview(const Picture& pic) {
@@ -257,6 +281,7 @@ void checkroutes(const Picture& pic) {
 }
 
 const std::string kExample = readfile(fs::path(EXAMPLES_DIR) / "e1m3.qc");
+const std::string kMaps = readfile(fs::path(TESTS_DATA_DIR) / "maps.qc");
 
 TEST(Picture, DrawsEveryWaypointOnOneScaleAndEachRouteInNumberOrder) {
   struct Case {
@@ -315,6 +340,32 @@ TEST(Picture, DrawsEveryWaypointOnOneScaleAndEachRouteInNumberOrder) {
        "1:1:0w 2:1:1 3:1:2",
        "infinite or undefined"},
       {"text XML does not take", "a&b<c>.qc", line("1 2 3", "1, 0, <\"&\x01\xff>"), {}, "1:1:0w", "a&b<c>.qc"},
+      {"a position given twice",
+       "p.qc",
+       line("1 2 3", "1, 0, 0") + line("5 5 5", "1, 1, 0") + line("1 2 3", "1, 2, 0"),
+       {},
+       "",
+       ""},
+      {"a script of three maps, -i",
+       "maps.qc",
+       kMaps,
+       {"-i"},
+       "10:1:0 11:1:1 15:2:1 16:2:3 | 26:1:2 27:1:3 28:1:5 | 31:2:3 32:2:7 | 47:1:3 48:2:2 49:2:4 50:3:3",
+       "SpawnMapWaypoints_e1m2"},
+      {"a script of three maps, --diff",
+       "maps.qc",
+       kMaps,
+       {"--diff"},
+       "13:1:0 10:1:1 17:2:1 9:2:3 | 28:1:2 29:1:3 27:1:5 | 34:2:3 32:2:7 | 51:1:3 49:2:2 48:2:4 52:3:3",
+       "SpawnMapWaypoints_e1m2"},
+      {"a script of three maps, --check -i", "maps.qc", kMaps, {"--check", "-i"}, "", "SpawnMapWaypoints_e1m2"},
+      {"a script's twins and kept line, map by map",
+       "two.qc",
+       "void() a =\n{\n" + line("1 2 3", "1, 0, 0") + line("4 5 6", "1, 0, 0") + "};\nvoid() b =\n{\n" +
+           line("1 2", "1, 4, 0") + line("7 8 9", "1, 0, 0") + "};\n",
+       {"--check", "-i"},
+       "3:1:0w 4:1:0w | 9:1:0",
+       "kept as written, line 8"},
       {"teams of their own colour and many of them",
        "teams.qc",
        line("1 1 0", "-1, 0, 0") + line("2 1 0", "9, 0, 0") + line("3 1 0", "2147483647, 5, 0"),
@@ -324,36 +375,37 @@ TEST(Picture, DrawsEveryWaypointOnOneScaleAndEachRouteInNumberOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    writefile(dir / c.file, c.input);
     std::vector<std::string> plain = c.args;
     plain.push_back(c.file);
     if (std::string(c.name).find("renumbered") != std::string::npos) plain.push_back("2");
     std::vector<std::string> drawn = {"--svg", "pic.svg"};
     drawn.insert(drawn.end(), plain.begin(), plain.end());
-    const std::vector<std::string> names = listing(dir.path);
+    // Each run on the input as given, in a folder of its own: the files
+    // it leaves there.
+    const auto run = [&](const std::vector<std::string>& args, std::map<std::string, std::string>& files) {
+      TempDir dir;
+      writefile(dir / c.file, c.input);
+      const Outcome o = runtool(dir.path, args);
+      for (const std::string& n : listing(dir.path)) files[n] = readfile(dir / n);
+      return o;
+    };
 
     // Without the picture, then with it twice: the run is the same, the
     // picture the same bytes.
-    const Outcome without = runtool(dir.path, plain);
-    const std::string output = fs::exists(dir / "e1m3.out") ? readfile(dir / "e1m3.out") : "";
-    for (const std::string& n : listing(dir.path)) {
-      if (std::find(names.begin(), names.end(), n) == names.end()) fs::remove(dir / n);
-    }
-    const Outcome with = runtool(dir.path, drawn);
+    std::map<std::string, std::string> plainfiles, drawnfiles, againfiles;
+    const Outcome without = run(plain, plainfiles);
+    const Outcome with = run(drawn, drawnfiles);
+    const std::string svg = drawnfiles["pic.svg"];
+    drawnfiles.erase("pic.svg");
     std::string console = with.console;
     const std::string echo = "traksort --svg pic.svg ";
     if (console.find(echo) != std::string::npos) console.replace(console.find(echo), echo.size(), "traksort ");
     EXPECT_EQ(with.status, without.status);
     EXPECT_EQ(console, without.console);
     EXPECT_EQ(with.errors, without.errors);
-    if (!output.empty()) {
-      EXPECT_TRUE(samebytes(output, readfile(dir / "e1m3.out")));
-    }
-    const std::string svg = readfile(dir / "pic.svg");
-    drawn[1] = "again.svg";
-    EXPECT_EQ(runtool(dir.path, drawn).status, without.status);
-    EXPECT_TRUE(samebytes(svg, readfile(dir / "again.svg")));
+    EXPECT_EQ(drawnfiles, plainfiles);
+    EXPECT_EQ(run(drawn, againfiles).status, without.status);
+    EXPECT_TRUE(samebytes(svg, againfiles["pic.svg"]));
 
     const Picture pic = readpicture(svg);
     ASSERT_EQ(pic.error, "");
@@ -363,6 +415,12 @@ TEST(Picture, DrawsEveryWaypointOnOneScaleAndEachRouteInNumberOrder) {
     EXPECT_NE(pic.text.find(c.text), std::string::npos) << c.text;
     checkview(pic);
     checkroutes(pic);
+    // Warned: the waypoints on the lines the warnings name.
+    const std::set<std::string> named = warnedlines(with.errors, c.file);
+    for (const Circle& w : pic.circles) {
+      const std::string at = w.key.substr(0, w.key.find(':'));
+      EXPECT_EQ(w.key.back() == 'w', named.count(at) != 0) << w.key;
+    }
   }
 }
 
