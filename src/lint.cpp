@@ -1296,15 +1296,12 @@ void lintctrlz(Lint& lint, std::uintmax_t after) {
   lint.at.line = line;
 }
 
-constexpr bool kSamePositions = true;
-
 std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std::size_t numway,
                                    const std::function<std::uint64_t(std::uint32_t)>& lineof, std::uint64_t& more) {
   std::uint64_t twincount = 0;
   std::uint64_t placecount = 0;
   const std::vector<Twin> twins = twinpoints(wp, order, numway, kWarningsKept, twincount);
-  const std::vector<Twin> places =
-      kSamePositions ? samepositions(wp, numway, kWarningsKept, placecount) : std::vector<Twin>{};
+  const std::vector<Twin> places = samepositions(wp, numway, kWarningsKept, placecount);
   more = twincount - twins.size() + placecount - places.size();
   std::vector<Warning> found;
   const auto add = [&](const Twin& t, std::string text) {

@@ -499,7 +499,11 @@ std::uint64_t tenths(float v) {
   if (std::isnan(v)) {
     d = std::signbit(v) ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
   } else {
-    d = std::nearbyint(static_cast<double>(v) * 10.0);
+    // Rounded to an integer by the addition, in the default rounding mode,
+    // where it is not one already.
+    const double tens = std::fabs(static_cast<double>(v) * 10.0);
+    constexpr double kWhole = 4503599627370496.0;  // 2^52
+    d = std::copysign(tens < kWhole ? (tens + kWhole) - kWhole : tens, static_cast<double>(v));
   }
   std::uint64_t bits = 0;
   std::memcpy(&bits, &d, sizeof bits);
@@ -514,13 +518,20 @@ struct Place {
 
 Place placeof(const WP& p) { return Place{p.team, tenths(p.x), tenths(p.y), tenths(p.z)}; }
 
+// Mixes every bit of `x` into every bit of the result (the finaliser of
+// splitmix64): a coordinate's bits differ mostly at the top.
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
 std::uint64_t hashof(const Place& k) {
-  std::uint64_t h = static_cast<std::uint32_t>(k.team) * 0x9e3779b97f4a7c15ull;
-  for (const std::uint64_t v : {k.x, k.y, k.z}) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    h *= 0xff51afd7ed558ccdull;
-  }
-  return h ^ (h >> 29);
+  std::uint64_t h = mix(static_cast<std::uint32_t>(k.team));
+  for (const std::uint64_t v : {k.x, k.y, k.z}) h = mix(h ^ v);
+  return h;
 }
 
 }  // namespace
@@ -529,21 +540,26 @@ std::vector<Twin> samepositions(const WP* wp, std::size_t numway, std::size_t mo
   count = 0;
   std::vector<Twin> found;
   if (numway < 2 || numway >= std::numeric_limits<Index>::max()) return found;
-  // An open table of the first record at each place, by place.
+  // An open table of the first record at each place, by place: each slot
+  // the record's place in the table and the top of its hash, which spares
+  // most comparisons.
   std::size_t size = 16;
   while (size < 2 * numway) size *= 2;
-  constexpr Index kEmpty = std::numeric_limits<Index>::max();
-  std::vector<Index> slot(size, kEmpty);
+  constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+  std::vector<std::uint64_t> slot(size, kEmpty);
   for (Index i = 0; i < numway; ++i) {
     const Place k = placeof(wp[i]);
-    for (std::size_t s = hashof(k) & (size - 1);; s = (s + 1) & (size - 1)) {
+    const std::uint64_t h = hashof(k);
+    const std::uint64_t tag = h & 0xffffffff00000000ull;
+    for (std::size_t s = h & (size - 1);; s = (s + 1) & (size - 1)) {
       if (slot[s] == kEmpty) {
-        slot[s] = i;
+        slot[s] = tag | i;
         break;
       }
-      if (placeof(wp[slot[s]]) == k) {
+      const auto first = static_cast<Index>(slot[s]);
+      if ((slot[s] & 0xffffffff00000000ull) == tag && placeof(wp[first]) == k) {
         ++count;
-        if (found.size() < most) found.push_back(Twin{i, slot[s]});
+        if (found.size() < most) found.push_back(Twin{i, first});
         break;
       }
     }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "numbers.h"
 #include "waypoints.h"
 
 namespace {
@@ -216,6 +219,66 @@ TEST(SortPoints, TheSameArrangementOnAnyNumberOfThreads) {
       ASSERT_EQ(std::vector<int>(order.begin(), order.end()), want) << threads << " threads";
     }
   }
+}
+
+// Two records are at one place exactly when the writer writes their
+// coordinates alike: over random floats, near ties of the rounding to one
+// decimal, negative zeros, large values, infinities and NaNs.
+TEST(SamePositions, AreThoseTheWriterWritesAlike) {
+  std::mt19937 rng(2026);
+  const auto pick = [&]() -> float {
+    switch (rng() % 6) {
+      case 0:
+        return static_cast<float>(static_cast<int>(rng() % 2001) - 1000) / 20.0f;  // ties at .x5
+      case 1: {
+        const auto bits = static_cast<std::uint32_t>(rng());
+        float f = 0;
+        std::memcpy(&f, &bits, sizeof f);
+        return f;
+      }
+      case 2:
+        return static_cast<float>(static_cast<int>(rng() % 21) - 10) / 100.0f;  // near zero, both signs
+      case 3:
+        return std::nextafter(static_cast<float>(rng() % 100) / 10.0f + 0.05f, rng() % 2 ? 1e9f : -1e9f);
+      case 4:
+        return rng() % 2 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::quiet_NaN();
+      default:
+        return static_cast<float>(rng() % 1000000) * 1e6f;
+    }
+  };
+  const auto text = [](const WP& p) {
+    char buf[3 * kFloatTextMax];
+    std::size_t n = formatfloat(p.x, buf);
+    n += formatfloat(p.y, buf + n);
+    n += formatfloat(p.z, buf + n);
+    return std::string(buf, n);
+  };
+  for (int round = 0; round < 20000; ++round) {
+    WP t[2];
+    for (WP& p : t) {
+      p.x = pick();
+      p.y = 1.0f;
+      p.z = 2.0f;
+    }
+    if (round % 3 == 0) t[1].x = std::nextafter(t[0].x, rng() % 2 ? 1e9f : -1e9f);
+    std::uint64_t count = 0;
+    samepositions(t, 2, 10, count);
+    char a[kFloatTextMax];
+    char b[kFloatTextMax];
+    const std::string ta(a, formatfloat(t[0].x, a));
+    const std::string tb(b, formatfloat(t[1].x, b));
+    ASSERT_EQ(count, text(t[0]) == text(t[1]) ? 1u : 0u) << ta << " " << tb;
+  }
+  // Only within a team, and every later one names the first.
+  WP t[4];
+  t[2].team = 1;
+  std::uint64_t count = 0;
+  const std::vector<Twin> found = samepositions(t, 4, 10, count);
+  ASSERT_EQ(count, 2u);
+  EXPECT_EQ(found[0].record, 1u);
+  EXPECT_EQ(found[0].first, 0u);
+  EXPECT_EQ(found[1].record, 3u);
+  EXPECT_EQ(found[1].first, 0u);
 }
 
 }  // namespace
