@@ -13,6 +13,15 @@
 #include <vector>
 
 #include "tool.h"
+// The README shows the example's picture: it is the one the tool draws.
+TEST(Picture, TheExamplesPictureIsWhatTheToolDraws) {
+  TempDir dir;
+  writefile(dir / "e1m3.qc", readfile(fs::path(EXAMPLES_DIR) / "e1m3.qc"));
+  EXPECT_EQ(runtool(dir.path, {"--check", "--svg", "e1m3.svg", "e1m3.qc"}).status, 1);
+  EXPECT_TRUE(samebytes(readfile(fs::path(EXAMPLES_DIR) / "e1m3.svg"), readfile(dir / "e1m3.svg")))
+      << "draw it again: cd examples && traksort --check --svg e1m3.svg e1m3.qc";
+}
+
 #if defined(TRAKSORT_TEST_EXPAT)
 #include "svgxml.h"
 #endif
@@ -339,7 +348,7 @@ TEST(Picture, DrawsEveryWaypointOnOneScaleAndEachRouteInNumberOrder) {
        {},
        "1:1:0w 2:1:1 3:1:2",
        "infinite or undefined"},
-      {"text XML does not take", "a&b<c>.qc", line("1 2 3", "1, 0, <\"&\x01\xff>"), {}, "1:1:0w", "a&b<c>.qc"},
+      {"text XML does not take", "a&b's.qc", line("1 2 3", "1, 0, <\"&\x01\xff>"), {}, "1:1:0w", "a&b's.qc"},
       {"a position given twice",
        "p.qc",
        line("1 2 3", "1, 0, 0") + line("5 5 5", "1, 1, 0") + line("1 2 3", "1, 2, 0"),

@@ -18,12 +18,14 @@ function cstring(m, text) {
 /**
  * Tidies `bytes` as the command line tidies a file of them.
  * @param {Uint8Array} bytes the input, as the file holds it
- * @param {{increment?: string|number, mode?: "snippet"|"fix"|"script", name?: string}} options
- *   the increment word (none when empty), the kind of run, and the input's
- *   name as the messages give it (default "snippet.qc")
- * @returns {Promise<{output: Uint8Array, report: string, warnings: string, status: number}>}
+ * @param {{increment?: string|number, mode?: "snippet"|"fix"|"script", name?: string, svg?: boolean}} options
+ *   the increment word (none when empty), the kind of run, the input's
+ *   name as the messages give it (default "snippet.qc"), and whether to
+ *   draw the picture of the waypoints that --svg writes
+ * @returns {Promise<{output: Uint8Array, report: string, warnings: string, status: number, svg?: string}>}
  *   the output bytes, standard output's and standard error's texts (read as
- *   UTF-8), and the exit status
+ *   UTF-8), the exit status, and when asked for the picture: the bytes that
+ *   `--svg NAME` writes, as text (they are always UTF-8)
  */
 async function tidy(bytes, options = {}) {
   if (!(bytes instanceof Uint8Array)) throw new TypeError("tidy: the input must be a Uint8Array");
@@ -35,7 +37,7 @@ async function tidy(bytes, options = {}) {
   m.HEAPU8.set(bytes, input);
   const increment = cstring(m, options.increment == null ? "" : String(options.increment));
   const name = cstring(m, options.name ?? "snippet.qc");
-  const result = m._traksort_tidy(input, bytes.length, increment, mode, name);
+  const result = m._traksort_tidy(input, bytes.length, increment, mode, name, options.svg ? 1 : 0);
   m._free(name);
   m._free(increment);
   m._free(input);
@@ -49,6 +51,7 @@ async function tidy(bytes, options = {}) {
     warnings: text(m._traksort_warnings(result), m._traksort_warnings_size(result)),
     status: m._traksort_status(result),
   };
+  if (options.svg) out.svg = text(m._traksort_svg(result), m._traksort_svg_size(result));
   m._traksort_free(result);
   return out;
 }

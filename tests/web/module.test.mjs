@@ -160,6 +160,47 @@ for (const c of cases) {
     }
   }
 }
+// The picture: the module's svg is the file that --svg writes, for the
+// inputs the page is tested with and a whole script, in every mode.
+function nativePicture(c, mode, increment) {
+  const dir = mkdtempSync(join(tmpdir(), "traksort-web-"));
+  try {
+    writeFileSync(join(dir, c.file), c.bytes);
+    const args = ["--svg", "picture.svg", ...modeWord[mode], c.file, ...(increment === "" ? [] : [increment])];
+    spawnSync(exe, args, { cwd: dir, argv0: "traksort", timeout: 20000 });
+    const file = join(dir, "picture.svg");
+    return existsSync(file) ? new Uint8Array(readFileSync(file)) : new Uint8Array(0);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+const pictured = [
+  ...cases.filter((c) => ["the example", "generated, irregular", "a script", "a script, CR LF"].includes(c.name)),
+  { name: "the page's paste", file: "snippet.qc", bytes: new TextEncoder().encode(
+    readFileSync(join(source, "examples", "e1m3.qc"), "utf8") + "\t\tSpawnWaypointNum('1 2 3', 1, 3, 0); // \u00e9\n") },
+  { name: "the page's CR LF and Latin-1 file", file: "odd.bytes.qc", bytes: new Uint8Array(Buffer.from(
+    "\t\tSpawnWaypointNum('1 2 3', 1, 3, 0); // caf\u00e9\r\n\t\tSpawnWaypointNum('4 5 6', 2, 1, 0);\r\n", "latin1")) },
+];
+for (const c of pictured) {
+  for (const mode of ["snippet", "fix", "script"]) {
+    for (const increment of ["", "3"]) {
+      const want = nativePicture(c, mode, increment);
+      const got = await tidy(c.bytes, { increment, mode, name: c.file, svg: true });
+      ++runs;
+      const bytes = new TextEncoder().encode(got.svg ?? "");
+      if (want.length === 0 || !same(bytes, want)) {
+        ++failures;
+        console.log(`FAIL picture of ${c.name}, ${mode}, increment '${increment}': ${bytes.length} bytes, ` +
+          `want ${want.length}`);
+      }
+    }
+  }
+}
+if ((await tidy(new Uint8Array(0), {})).svg !== undefined) {
+  ++failures;
+  console.log("FAIL a picture that was not asked for");
+}
+
 // The wrapper's own errors.
 for (const [what, call] of [
   ["a string for the bytes", () => tidy("text", {})],
