@@ -614,3 +614,180 @@ TEST(Script, EachMapIsRenumberedWholeAndCheckedForTwinsWithin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tidy script whose every line the run without --fix would write
+// otherwise (flags with blanks, in parentheses, a string, comments after
+// statements, commented-out statements, a line far past 79 characters):
+// -i, --diff and --check -i say nothing, exit 0 and write nothing, in
+// every line end. With an increment that changes no number, neither.
+TEST(Script, ATidyScriptGetsNoWord) {
+  for (const Variant& v : kVariants) {
+    for (const std::vector<std::string>& mode :
+         {std::vector<std::string>{"-i"}, {"--diff"}, {"--check", "-i"}, {"-i", "1"}}) {
+      SCOPED_TRACE(std::string(v.name) + ", " + mode[0]);
+      TempDir dir;
+      const std::string tidy = v.ends(readfile(data("tidy.qc")));
+      writefile(dir / "tidy.qc", tidy);
+      const Stamp before = stamp(dir / "tidy.qc");
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::vector<std::string> args = {mode[0]};
+      if (mode[0] == "--check") args.emplace_back("-i");
+      args.emplace_back("tidy.qc");
+      if (mode.size() > 1 && mode[1] == "1") args.emplace_back("1");
+      const Outcome o = runtool(dir.path, args);
+      EXPECT_EQ(o.status, 0);
+      EXPECT_EQ(o.console, "");
+      EXPECT_EQ(o.errors, "");
+      EXPECT_TRUE(stamp(dir / "tidy.qc") == before);
+      EXPECT_EQ(listing(dir.path), std::vector<std::string>{"tidy.qc"});
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Line `n` (1-based) of `text`, without its line end.
+std::string lineof(const std::string& text, std::uint64_t n) {
+  std::size_t at = 0;
+  for (std::uint64_t k = 1; k < n && at != std::string::npos; ++k) {
+    at = text.find('\n', at);
+    if (at != std::string::npos) ++at;
+  }
+  if (at == std::string::npos || at >= text.size()) return "";
+  const std::size_t end = text.find('\n', at);
+  std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// The team and number of the statement on a line, as written there.
+std::string keyof(const std::string& line) {
+  const std::size_t close = line.find_first_of("'\"", line.find_first_of("'\"") + 1);
+  if (line.find("SpawnWaypointNum") == std::string::npos || close == std::string::npos) return "none";
+  std::string rest = line.substr(close + 1);
+  std::string key;
+  int commas = 0;
+  for (const char c : rest) {
+    if (c == ',') ++commas;
+    if (commas == 3) break;
+    if (c != ' ' && c != '\t') key += c;
+  }
+  return key;
+}
+
+// The vector of the statement on a line, as written there.
+std::string vectorof(const std::string& line) {
+  const std::size_t open = line.find_first_of("'\"");
+  const std::size_t close = open == std::string::npos ? open : line.find_first_of("'\"", open + 1);
+  return close == std::string::npos ? "none" : line.substr(open + 1, close - open - 1);
+}
+
+// Every NAME:LINE: of `errors` names a line of `text` (the script as
+// written for -i, as read for --diff and --check) that holds the statement
+// meant: the statement shown as written, the twin and the earlier copy of
+// one team and number, the place given twice. Returns how many warnings
+// it checked.
+int checklines(const std::string& errors, const std::string& text, bool written) {
+  int checked = 0;
+  for (std::size_t at = 0; at < errors.size();) {
+    const std::size_t end = errors.find('\n', at);
+    const std::string message = errors.substr(at, end - at);
+    at = end + 1;
+    const std::size_t colon = message.find(':', message.find(':') + 1);
+    const std::string name = message.substr(0, message.find(':'));
+    const std::uint64_t line = std::stoull(message.substr(name.size() + 1, colon - name.size() - 1));
+    const std::string held = lineof(text, line);
+    SCOPED_TRACE(message + "\n  line " + std::to_string(line) + ": " + held);
+    EXPECT_NE(held.find("SpawnWaypointNum"), std::string::npos);
+    const std::size_t shown = message.find("; written as ");
+    if (written && shown != std::string::npos) {
+      const std::size_t from = shown + 13;
+      const std::string statement = message.substr(from, message.find(");", from) + 2 - from);
+      EXPECT_NE(held.find(statement), std::string::npos);
+    }
+    const std::size_t also = message.find(" also at line ");
+    if (also != std::string::npos) {
+      const std::string other = lineof(text, std::stoull(message.substr(also + 14)));
+      EXPECT_EQ(keyof(held), keyof(other)) << other;
+      EXPECT_NE(keyof(held), "none");
+    }
+    const std::size_t place = message.find("same position as line ");
+    if (place != std::string::npos) {
+      const std::string other = lineof(text, std::stoull(message.substr(place + 22)));
+      if (written) {
+        EXPECT_EQ(vectorof(held), vectorof(other)) << other;
+      }
+      EXPECT_NE(vectorof(other), "none");
+    }
+    if (message.find(": warning: ") != std::string::npos) ++checked;
+  }
+  return checked;
+}
+
+TEST(Script, EveryMessageNamesTheLineOfItsStatement) {
+  const std::string twoblocks =
+      "void() m =\n{\n"
+      "\tSpawnWaypointNum('1 1 1', 2, 9, 0);\n"
+      "\n"
+      "\t// the ledge\n"
+      "\tSpawnWaypointNum('2 2 2', 2, 3, CAMP | DUCK);\n"
+      "\tSpawnWaypointNum('3 3 3', 1, 5, 0);   SpawnWaypointNum('4 4 4', 1, 4, 0);\n"
+      "\tdprint(\"SpawnWaypointNum: second half\\n\");\n"
+      "\tSpawnWaypointNum('5 5 5', 1, 2, 0);\n"
+      "\tSpawnWaypointNum('6 6 6', 2, 9, 0);\n"
+      "\tSpawnWaypointNum('1 2', 1, 7, 0);\n"
+      "\tSpawnWaypointNum('1 1 1', 2, 1, 0);\n"
+      "};\n";
+  const std::string nested =
+      "void() n =\n{\n"
+      "\tSpawnWaypointNum('9 9 9', 1, 9, 0);\n"
+      "\tif (x)\n\t{\n"
+      "\t\tSpawnWaypointNum('8 8 8', 1, 9, 0); // no twin: a map of its own\n"
+      "\t\tSpawnWaypointNum('7 7 7', 1, 1, 0);\n"
+      "\t}\n"
+      "\tSpawnWaypointNum('9.04 9 9', 1, 0, 0);\n"
+      "};\n";
+  struct Row {
+    const char* name;
+    std::string script;
+    std::vector<std::string> extra;
+    int warnings;  // at least
+  };
+  const Row rows[] = {
+      {"two blocks of one map", twoblocks, {}, 3},
+      {"two blocks of one map, renumbered", twoblocks, {"2"}, 3},
+      {"a map inside a map, renumbered", nested, {"1"}, 2},
+  };
+  for (const Variant& v : kVariants) {
+    for (const Row& row : rows) {
+      const std::string input = v.ends(row.script);
+      for (const char* mode : {"-i", "-i -", "--diff", "--check -i"}) {
+        SCOPED_TRACE(std::string(v.name) + ", " + row.name + ", " + mode);
+        TempDir dir;
+        writefile(dir / "m.qc", input);
+        RunSetup setup;
+        std::vector<std::string> args;
+        if (std::string(mode) == "-i -") {
+          setup.stdinfile = "m.qc";
+          setup.outputonstdout = true;
+          args = {"-i", "--stdin-filename", "m.qc", "-"};
+        } else if (std::string(mode) == "--check -i") {
+          args = {"--check", "-i", "m.qc"};
+        } else {
+          args = {mode, "m.qc"};
+        }
+        args.insert(args.end(), row.extra.begin(), row.extra.end());
+        const Outcome o = runtool(dir.path, args, setup);
+        const bool written = mode[1] == 'i';
+        const std::string text = std::string(mode) == "-i -" ? o.console : written ? readfile(dir / "m.qc") : input;
+        EXPECT_GE(checklines(o.errors, text, written), row.warnings) << o.errors;
+      }
+    }
+  }
+}
+
+}  // namespace
