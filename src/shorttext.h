@@ -79,10 +79,11 @@ class ShortText {
   bool onheap() const { return bytes_[0] == kOnHeap; }
 
   void release() {
-    // The analyser cannot follow the marker byte from onheap() to the
-    // address data() then returns: only a heap copy is released here.
-    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDelete)
-    if (onheap()) delete[] const_cast<char*>(data());
+    if (onheap()) {
+      char* copy = nullptr;
+      std::memcpy(&copy, bytes_ + 4, sizeof copy);
+      delete[] copy;
+    }
     bytes_[0] = 0;
   }
 
