@@ -141,9 +141,10 @@ const char* DosReader::nextpiece(char* scratch, std::size_t& n) {
   if (room > 0) {
     const char* from = data_ + pos_;
     const std::size_t window = room < kPieceMax ? room : kPieceMax;
-    const void* nl = std::memchr(from, '\n', window);
-    if (nl != nullptr || window == kPieceMax) {
-      n = nl != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nl) - from) + 1 : kPieceMax;
+    // A line is short: a word at a time finds its end sooner than a call.
+    const std::size_t nl = runwithout(from, window, '\n');
+    if (nl < window || window == kPieceMax) {
+      n = nl < window ? nl + 1 : kPieceMax;
       pos_ += n;
       return from;
     }

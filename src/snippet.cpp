@@ -21,12 +21,26 @@ namespace {
 
 constexpr std::string_view kMarkerView(kMarker);
 
-// Appends `n` records, growing the table by doubling as one by one would.
-void makeroom(std::vector<WP>& wp, std::size_t n) {
-  if (wp.capacity() - wp.size() >= n) return;
+// Where `piece` holds the marker first (npos when it does not). A statement
+// as the tool writes it holds it behind two tabs, which no copy of it can
+// stand before: that is looked at first.
+std::size_t markerin(std::string_view piece) {
+  constexpr std::string_view kWritten = "\t\tSpawnWaypointNum";
+  static_assert(kWritten.substr(2) == kMarkerView, "the marker behind the indent the tool writes");
+  if (piece.size() >= kWritten.size() && std::memcmp(piece.data(), kWritten.data(), kWritten.size()) == 0) return 2;
+  return piece.find(kMarkerView);
+}
+
+// Grows the table for `n` more records by doubling, as one by one would.
+void growroom(std::vector<WP>& wp, std::size_t n) {
   std::size_t room = wp.capacity() < MAXPOINTS ? MAXPOINTS : wp.capacity();
   while (room - wp.size() < n) room *= 2;
   wp.reserve(room);
+}
+
+// Makes room for `n` more records; nearly always there is.
+inline void makeroom(std::vector<WP>& wp, std::size_t n) {
+  if (wp.capacity() - wp.size() < n) growroom(wp, n);
 }
 
 // A chunk of the input as it stands, read on this thread, and what a worker
@@ -51,7 +65,7 @@ void eachpiece(const Chunk& s, const Each& each) {
     const char* at = part.nextpiece(scratch, n);
     if (n == 0) return;
     const std::string_view piece(at, n);
-    each(piece, piece.find(kMarkerView));
+    each(piece, markerin(piece));
   }
 }
 
@@ -222,7 +236,7 @@ bool readsnippet(DosReader& in, DosWriter* out, std::vector<WP>& wp, Lint* lint,
     linestart = line[n - 1] == '\n';
     const std::string_view piece(line, n);
     const WP* statement = nullptr;
-    const std::size_t at = piece.find(kMarkerView);
+    const std::size_t at = markerin(piece);
     if (fix != nullptr) {
       if (at != std::string_view::npos) {
         parsewayline(line, n, cut);

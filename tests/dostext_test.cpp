@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "byterun.h"
 #include "textfile.h"
 
 namespace {
@@ -119,6 +121,21 @@ TEST(ReadPiece, CarriageReturnsAndCtrlZInLaterPieces) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(piecesof(c.input), c.pieces);
     EXPECT_EQ(piecesinmemory(c.input), c.pieces);
+  }
+}
+
+TEST(ByteRun, FindsTheFirstLineFeedAWordAtATime) {
+  // Eight bytes at a time, the first line feed is the lowest byte the test
+  // for a zero byte marks; bytes just above or below a line feed, with the
+  // top bit set or zero, can mark others falsely, never one below it.
+  const std::string bytes = std::string("\n\v\t\x01\x0b\x80\x8a\xff a", 10) + std::string(1, '\0');
+  std::mt19937 rng(3);
+  for (int round = 0; round < 20000; ++round) {
+    std::string s(rng() % 40, 'x');
+    for (char& c : s) c = bytes[rng() % bytes.size()];
+    const std::size_t len = s.empty() ? 0 : rng() % (s.size() + 1);
+    const std::size_t want = std::min(s.find('\n'), len);
+    ASSERT_EQ(runwithout(s.data(), len, '\n'), want) << "in " << s.size() << " bytes, of which " << len << " read";
   }
 }
 
