@@ -234,10 +234,11 @@ std::size_t digitcount(std::uint64_t u) {
 #endif
 }
 
-// Writes u in decimal into out; returns the length.
-std::size_t formatunsigned(std::uint64_t u, char* out) {
-  const std::size_t n = digitcount(u);
-  char* p = out + n;
+// Writes the `n` digits of u, ending at `end`, two at a time from the last.
+// In 32 bits where u fits them, whose divisions are cheaper.
+template <class Unsigned>
+inline void putdigits(Unsigned u, char* end) {
+  char* p = end;
   while (u >= 100) {
     const auto pair = static_cast<std::size_t>(u % 100);
     u /= 100;
@@ -245,9 +246,19 @@ std::size_t formatunsigned(std::uint64_t u, char* out) {
     std::memcpy(p, kPairs + 2 * pair, 2);
   }
   if (u >= 10) {
-    std::memcpy(p - 2, kPairs + 2 * u, 2);
+    std::memcpy(p - 2, kPairs + 2 * static_cast<std::size_t>(u), 2);
   } else {
     p[-1] = static_cast<char>('0' + u);
+  }
+}
+
+// Writes u in decimal into out; returns the length.
+inline std::size_t formatunsigned(std::uint64_t u, char* out) {
+  const std::size_t n = digitcount(u);
+  if (u <= UINT32_MAX) {
+    putdigits(static_cast<std::uint32_t>(u), out + n);
+  } else {
+    putdigits(u, out + n);
   }
   return n;
 }

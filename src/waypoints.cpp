@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "byterun.h"
 #include "dostext.h"
 #include "numbers.h"
 #include "pipeline.h"
@@ -204,7 +205,11 @@ static_assert(kStatementHeadMost == (sizeof kStatementHead - 1) + 3 * kFloatText
 
 }  // namespace
 
-std::size_t formatstatementhead(const WP& p, std::int64_t number, char* out) {
+namespace {
+
+// formatstatementhead's work, where the writer has it inlined: returns the
+// end of what it wrote.
+inline char* puthead(const WP& p, std::int64_t number, char* out) {
   char* d = out;
   std::memcpy(d, kStatementHead, sizeof kStatementHead - 1);
   d += sizeof kStatementHead - 1;
@@ -221,7 +226,13 @@ std::size_t formatstatementhead(const WP& p, std::int64_t number, char* out) {
   d += formatint(number, d);
   std::memcpy(d, ", ", 2);
   d += 2;
-  return static_cast<std::size_t>(d - out);
+  return d;
+}
+
+}  // namespace
+
+std::size_t formatstatementhead(const WP& p, std::int64_t number, char* out) {
+  return static_cast<std::size_t>(puthead(p, number, out) - out);
 }
 
 namespace {
@@ -241,19 +252,32 @@ void writestatement(DosWriter& out, const WP& p, std::int64_t number, std::strin
   if (kTextBuffer - out.len < kStatementMost + indent.size() && !flushtext(out)) return;
   const char* last = p.unknown.data();
   const std::size_t lastlen = p.unknown.size();
-  const bool plain = lastlen <= kLastInline && std::memchr(last, '\n', lastlen) == nullptr;
+  const bool plain = lastlen <= kLastInline && runwithout(last, lastlen, '\n') == lastlen;
   char* const start = out.buf.get() + out.len;
   char* d = start;
   auto put = [&d](const char* s, std::size_t k) {
     std::memcpy(d, s, k);
     d += k;
   };
-  put(indent.data(), indent.size());
-  d += formatstatementhead(p, number, d);
+  // The usual sizes copied as such, which takes no call.
+  if (indent.size() == 2) {
+    put(indent.data(), 2);
+  } else {
+    put(indent.data(), indent.size());
+  }
+  d = puthead(p, number, d);
   if (plain) {
-    put(last, lastlen);
+    if (lastlen == 1) {
+      *d++ = *last;
+    } else {
+      put(last, lastlen);
+    }
     put(");", 2);
-    put(eol.data(), eol.size());
+    if (eol.size() == 2) {
+      put(eol.data(), 2);
+    } else {
+      put(eol.data(), eol.size());
+    }
     out.len += static_cast<std::size_t>(d - start);
     return;
   }
