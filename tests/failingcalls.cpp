@@ -13,9 +13,9 @@
 // - TRAKSORT_TEST_FAIL_RENAME: renaming a file (nothing is renamed).
 // With TRAKSORT_TEST_NPROCS=N the machine seems to have N processors, so
 // that a run can be had on one thread. And with TRAKSORT_TEST_STOP_AT=CALL
-// (fchmod, fclose or rename, as above) the tool stops itself (SIGSTOP)
-// just before the first such call, so that a test can act at that point
-// and then let it go on (SIGCONT).
+// (fchmod, fclose, rename as above, or link: making a hard link) the tool
+// stops itself (SIGSTOP) just before the first such call, so that a test
+// can act at that point and then let it go on (SIGCONT).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -177,4 +177,9 @@ extern "C" int rename(const char* from, const char* to) {
     return -1;
   }
   return real<int (*)(const char*, const char*)>("rename")(from, to);
+}
+
+extern "C" int link(const char* from, const char* to) {
+  stopbefore("link");
+  return real<int (*)(const char*, const char*)>("link")(from, to);
 }
