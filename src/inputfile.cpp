@@ -60,7 +60,61 @@ HANDLE handleof(int fd) { return reinterpret_cast<HANDLE>(_get_osfhandle(fd)); }
 bool samefile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 #endif
 
+#if defined(_WIN32)
+FileStamp stampofstat(const struct _stat64& st) {
+  FileStamp f;
+  f.known = true;
+  f.device = static_cast<unsigned long long>(st.st_dev);
+  f.size = static_cast<unsigned long long>(st.st_size);
+  f.seconds = static_cast<long long>(st.st_mtime);
+  return f;
+}
+#else
+FileStamp stampofstat(const struct stat& st) {
+  FileStamp f;
+  f.known = true;
+  f.device = static_cast<unsigned long long>(st.st_dev);
+  f.inode = static_cast<unsigned long long>(st.st_ino);
+  f.size = static_cast<unsigned long long>(st.st_size);
+#if defined(__APPLE__)
+  f.seconds = static_cast<long long>(st.st_mtimespec.tv_sec);
+  f.nanoseconds = static_cast<long long>(st.st_mtimespec.tv_nsec);
+#else
+  f.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+  f.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+#endif
+  return f;
+}
+#endif
+
 }  // namespace
+
+FileStamp stampof(const std::string& name) {
+#if defined(_WIN32)
+  struct _stat64 st;
+  if (_stat64(name.c_str(), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return {};
+#else
+  struct stat st;
+  if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+#endif
+  return stampofstat(st);
+}
+
+std::vector<std::string> placesof(const std::string& name, bool followed) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p = fs::path(name).lexically_normal();
+  fs::path folder = p.parent_path();
+  if (folder.empty()) folder = ".";
+  fs::path where = fs::weakly_canonical(folder, ec);
+  if (ec) where = fs::absolute(folder, ec).lexically_normal();
+  std::vector<std::string> places = {(where / p.filename()).string()};
+  if (followed) {
+    const fs::path to = fs::weakly_canonical(p, ec);
+    if (!ec && to.string() != places[0]) places.push_back(to.string());
+  }
+  return places;
+}
 
 InputFile::~InputFile() { closeinput(*this); }
 
@@ -110,6 +164,7 @@ bool openinput(InputFile& in, const std::string& name, bool regularonly) {
   in.size = 0;
   in.error = 0;
   in.other = false;
+  in.stamp = FileStamp{};
   in.standard = name == kStandard;
   if (in.standard) {
 #if defined(_WIN32)
@@ -143,7 +198,10 @@ bool openinput(InputFile& in, const std::string& name, bool regularonly) {
     in.error = EISDIR;
     return false;
   }
-  if (regular) in.size = static_cast<std::uintmax_t>(st.st_size);
+  if (regular) {
+    in.size = static_cast<std::uintmax_t>(st.st_size);
+    in.stamp = stampofstat(st);
+  }
   return true;
 }
 

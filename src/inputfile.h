@@ -7,6 +7,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
+
+/// What tells a file's contents apart from an earlier state of the file:
+/// its identity, size and time of last change.
+struct FileStamp {
+  bool known = false;  ///< taken: the file is a regular file
+  unsigned long long device = 0, inode = 0;
+  unsigned long long size = 0;
+  long long seconds = 0, nanoseconds = 0;  ///< the modification time
+  bool operator==(const FileStamp& o) const {
+    return known == o.known && device == o.device && inode == o.inode && size == o.size && seconds == o.seconds &&
+           nanoseconds == o.nanoseconds;
+  }
+  bool operator!=(const FileStamp& o) const { return !(*this == o); }
+};
+
+/// The stamp of the regular file `name` leads to, through links; one that
+/// is not `known` when there is none.
+FileStamp stampof(const std::string& name);
 
 /// An input opened for reading bytes.
 struct InputFile {
@@ -15,6 +34,7 @@ struct InputFile {
   std::uintmax_t size = 0;  ///< the bytes of a regular file (0 for anything else)
   int error = 0;            ///< why it could not be opened: an errno value
   bool other = false;       ///< refused as no regular file (a FIFO, a device)
+  FileStamp stamp;          ///< a regular file's, as it was opened
 
   InputFile() = default;
   /// Closes the input.
@@ -49,3 +69,10 @@ bool isinput(std::FILE* infp, const std::string& inname, const std::string& outn
 
 /// True when `name` leads to the file that standard output is open on.
 bool isstandardoutput(const std::string& name);
+
+/// The places a name stands for, as text that is equal for two names only
+/// when they are one name: the name's last part in its folder, the folder's
+/// links followed; with `followed`, also the file the name leads to through
+/// every link. ("a.qc" and "./a.qc" are one place; a link to a.qc is
+/// another name, but leads to a.qc.)
+std::vector<std::string> placesof(const std::string& name, bool followed);

@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -17,6 +19,7 @@
 #if defined(__linux__)
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/xattr.h>
 #endif
 #endif
 
@@ -25,24 +28,74 @@ namespace fs = std::filesystem;
 namespace {
 
 // The temporary file that an interruption removes, and its descriptor
-// (Windows removes no file that is still open).
+// (Windows removes no file that is still open); and the backup made ready
+// under a temporary name.
 std::atomic<const char*> gTemp{nullptr};
 std::atomic<int> gTempFd{-1};
+std::atomic<const char*> gBackup{nullptr};
 
 static_assert(std::atomic<const char*>::is_always_lock_free, "the signal handler reads it");
 
+// A signal that came once the new file had taken its name: it waits for
+// releaseinterruptions, as the file is complete.
+std::atomic<int> gDeferred{0};
+
+#if defined(_WIN32)
+// Ctrl-C comes on a thread of its own, which no mask holds off: while the
+// interruptions are held, it is kept for the release.
+std::atomic<bool> gHolding{false};
+#else
+bool gHolding = false;
+sigset_t gHeldMask;
+#endif
+
 extern "C" void oninterrupt(int sig) {
+  const int saved = errno;
+#if defined(_WIN32)
+  if (gHolding.load()) {
+    gDeferred = sig;
+    std::signal(sig, oninterrupt);
+    return;
+  }
+#endif
   const char* temp = gTemp.exchange(nullptr);
   if (temp != nullptr) {
 #if defined(_WIN32)
     _close(gTempFd.load());
-    _unlink(temp);
+    const bool gone = _unlink(temp) != 0 && errno == ENOENT;
 #else
-    unlink(temp);
+    const bool gone = unlink(temp) != 0 && errno == ENOENT;
+#endif
+    if (gone) {
+      // The rename has just put the new file in place, before the run
+      // could hold the interruptions: the file is complete, so the run
+      // goes on to end with the status of what it did.
+      gDeferred = sig;
+#if defined(_WIN32)
+      std::signal(sig, oninterrupt);
+#endif
+      errno = saved;
+      return;
+    }
+  }
+  const char* backup = gBackup.exchange(nullptr);
+  if (backup != nullptr) {
+#if defined(_WIN32)
+    _unlink(backup);
+#else
+    unlink(backup);
 #endif
   }
   std::signal(sig, SIG_DFL);
   std::raise(sig);
+}
+
+void closefd(int fd) {
+#if defined(_WIN32)
+  _close(fd);
+#else
+  close(fd);
+#endif
 }
 
 // Records why a step failed, for the caller to tell; returns false.
@@ -182,6 +235,9 @@ OutputFile::~OutputFile() {
 }
 
 bool openoutput(OutputFile& out, const std::string& name, bool direct) {
+  out.unchanged = FileStamp{};
+  out.changed = false;
+  out.backup.clear();
   if (name.empty()) return fail(out, ENOENT);
     // What the name leads to, through every link the system follows.
 #if defined(_WIN32)
@@ -278,9 +334,84 @@ void openstandardoutput(OutputFile& out) {
 
 namespace {
 
+#if defined(__linux__)
+constexpr char kAccessAcl[] = "system.posix_acl_access";
+
+// Whether an extended attribute travels to the file that replaces one: the
+// user's own, and the access ACL (as cp --preserve=mode,xattr keeps them).
+bool travels(const char* name) { return std::strncmp(name, "user.", 5) == 0 || std::strcmp(name, kAccessAcl) == 0; }
+
+// Whether an error says that the file system has no extended attributes.
+bool noattributes(int error) { return error == ENOTSUP || error == ENOSYS; }
+
+// The names of the extended attributes of `file`, each ended by a NUL;
+// false, with errno, when they cannot be listed.
+bool attributenames(const char* file, std::vector<char>& names) {
+  for (;;) {
+    const ssize_t size = listxattr(file, nullptr, 0);
+    if (size < 0) {
+      if (!noattributes(errno)) return false;
+      names.clear();
+      return true;
+    }
+    names.resize(static_cast<std::size_t>(size));
+    if (size == 0) return true;
+    const ssize_t got = listxattr(file, names.data(), names.size());
+    if (got >= 0) {
+      names.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;  // else it grew meanwhile
+  }
+}
+
+// The value of the attribute `name` of `file` into `value`; false, with
+// errno, when it cannot be read (ENODATA: it went meanwhile).
+bool attributevalue(const char* file, const char* name, std::vector<char>& value) {
+  for (;;) {
+    const ssize_t size = getxattr(file, name, nullptr, 0);
+    if (size < 0) return false;
+    value.resize(static_cast<std::size_t>(size));
+    if (size == 0) return true;
+    const ssize_t got = getxattr(file, name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return true;
+    }
+    if (errno != ERANGE) return false;
+  }
+}
+
+// Whether the attribute names hold the access ACL.
+bool hasacl(const std::vector<char>& names) {
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
+    if (std::strcmp(&names[at], kAccessAcl) == 0) return true;
+  }
+  return false;
+}
+
+// Gives the new file (open as `fd`) the access ACL and the user.*
+// attributes among `names`, those of the file `from` it replaces. Once
+// its mode is set: setting the ACL sets the mode's permission bits from it.
+bool copyattributes(OutputFile& out, const std::string& from, const std::vector<char>& names, int fd) {
+  std::vector<char> value;
+  for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
+    const char* name = &names[at];
+    if (!travels(name)) continue;
+    if (!attributevalue(from.c_str(), name, value)) {
+      if (errno == ENODATA) continue;  // gone meanwhile
+      return fail(out, errno);
+    }
+    if (fsetxattr(fd, name, value.data(), value.size(), 0) != 0) return fail(out, errno);
+  }
+  return true;
+}
+#endif
+
 #if !defined(_WIN32)
 // Gives the temporary file the owner, group and mode it takes from the file
-// it replaces; the set-ID bits only where owner and group are kept.
+// it replaces; the set-ID bits only where owner and group are kept; and,
+// where the system has them, its ACL and user.* attributes.
 bool setowner(OutputFile& out) {
   const int fd = fileno(out.fp);
   auto mode = static_cast<mode_t>(out.mode);
@@ -298,8 +429,23 @@ bool setowner(OutputFile& out) {
     }
     if (now.st_uid != owner || now.st_gid != group) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
   }
+#if defined(__linux__)
+  // An ACL that the new file took from its folder's default ACL goes,
+  // unless the file replaced has one: no user or group gains a permission.
+  std::vector<char> names;
+  if (out.replaces) {
+    if (!attributenames(out.target.c_str(), names)) return fail(out, errno);
+    if (!hasacl(names) && fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && !noattributes(errno)) {
+      return fail(out, errno);
+    }
+  }
+#endif
   if (fchmod(fd, mode) != 0) return fail(out, errno);
+#if defined(__linux__)
+  return !out.replaces || copyattributes(out, out.target, names, fd);
+#else
   return true;
+#endif
 }
 #endif
 
@@ -328,11 +474,34 @@ bool commitoutput(OutputFile& out) {
     out.open = false;
     return true;
   }
+  // What was read must still be there: a change saved meanwhile is not
+  // overwritten with the tidied earlier text.
+  if (out.unchanged.known && stampof(out.target) != out.unchanged) {
+    out.changed = true;
+    return fail(out, 0);
+  }
+  // Until the rename an interruption removes the new file and ends the
+  // run; from then on the file is in place, and interruptions wait.
   std::error_code ec;
   fs::rename(out.temp, out.target, ec);
   if (ec) return fail(out, errnoof(ec));
+  holdinterruptions();
   gTemp = nullptr;
   out.temp.clear();
+  if (!out.backuptemp.empty()) {
+    // The earlier file now lives only under the backup's temporary name:
+    // no interruption removes it any more.
+    gBackup = nullptr;
+    fs::rename(out.backuptemp, out.backup, ec);
+    if (ec) {
+      // The earlier file goes back in its place: neither is changed.
+      const int error = errnoof(ec);
+      fs::rename(out.backuptemp, out.target, ec);
+      out.backuptemp.clear();  // in its place, or the earlier file's last copy
+      return fail(out, error);
+    }
+    out.backuptemp.clear();
+  }
   out.open = false;
   return true;
 }
@@ -341,6 +510,12 @@ bool abandonoutput(OutputFile& out) {
   if (out.fp != nullptr && !out.standard) std::fclose(out.fp);
   out.fp = nullptr;
   out.open = false;
+  if (!out.backuptemp.empty()) {
+    // A link to the file, or a copy of it: the file stays as it is.
+    gBackup = nullptr;
+    std::remove(out.backuptemp.c_str());
+    out.backuptemp.clear();
+  }
   if (!out.temp.empty()) {
     gTemp = nullptr;
     if (std::remove(out.temp.c_str()) != 0) return fail(out, errno);
@@ -359,21 +534,45 @@ bool isfileitself(const std::string& file, const std::string& copy) {
   return fs::equivalent(file, copy, ec) && !ec;
 }
 
-bool keepcopy(const std::string& file, const std::string& copy) {
+bool keepbackup(OutputFile& out, const std::string& copy) {
   std::error_code ec;
-  if (isfileitself(file, copy)) {
-    errno = EEXIST;
-    return false;
+  if (isfileitself(out.target, copy)) return fail(out, EEXIST);
+  if (fs::is_directory(fs::symlink_status(copy, ec))) return fail(out, EISDIR);
+  for (int tries = 0; tries < 100; ++tries) {
+    {
+      // Recorded as soon as it is made, for an interruption to remove.
+      const HeldSignals held;
+      const int fd = createtemp(fs::path(copy), out.backuptemp);
+      if (fd < 0) {
+        const int error = errno;
+        out.backuptemp.clear();
+        return fail(out, error);
+      }
+      closefd(fd);
+      gBackup = out.backuptemp.c_str();
+    }
+    // A link cannot be made over a name that exists: the name made sure
+    // of is given up for it, and taken again, unless another took it.
+    fs::remove(out.backuptemp, ec);
+    fs::create_hard_link(out.target, out.backuptemp, ec);
+    if (!ec) {
+      out.backup = copy;
+      return true;
+    }
+    if (ec != std::errc::file_exists) {
+      fs::copy_file(out.target, out.backuptemp, fs::copy_options::overwrite_existing, ec);
+      if (!ec) {
+        out.backup = copy;
+        return true;
+      }
+    }
+    const int error = errnoof(ec);
+    gBackup = nullptr;
+    fs::remove(out.backuptemp, ec);
+    out.backuptemp.clear();
+    if (error != EEXIST) return fail(out, error);
   }
-  if (fs::is_directory(fs::symlink_status(copy, ec))) {
-    errno = EISDIR;
-    return false;
-  }
-  // A link cannot be made over a name that exists.
-  fs::remove(copy, ec);
-  fs::create_hard_link(file, copy, ec);
-  if (!ec) return true;
-  return fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec) && !ec;
+  return fail(out, EEXIST);
 }
 
 void catchinterruptions() {
@@ -396,4 +595,32 @@ void catchinterruptions() {
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+}
+
+void holdinterruptions() {
+#if defined(_WIN32)
+  gHolding = true;
+#else
+  if (gHolding) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+  sigprocmask(SIG_BLOCK, &set, &gHeldMask);
+  gHolding = true;
+#endif
+}
+
+void releaseinterruptions() {
+#if defined(_WIN32)
+  gHolding = false;
+#else
+  if (gHolding) {
+    gHolding = false;
+    sigprocmask(SIG_SETMASK, &gHeldMask, nullptr);  // one held comes now
+  }
+#endif
+  if (const int sig = gDeferred.exchange(0)) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+  }
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <new>
 #include <optional>
 #include <string>
@@ -310,18 +311,23 @@ int tidyfiles(Console& con, const Options& opt, bool tostdout, Files& files, con
   return tidyfile(con, opt, opt.inname, numinc, warnings, tostdout, files, split);
 }
 
-// Runs `handle` on every input that the names given to -i, --diff or
-// --check stand for, the folders among them walked, every one before any
-// input is read (so that no file the run makes is taken for an input). A
-// folder that cannot be read is told as an input that cannot be opened.
-// Returns false when there was such a folder.
-template <typename Handle>
-bool eachinput(Console& con, const Options& opt, Files& files, const Handle& handle) {
+// The inputs that the names given to -i, --diff or --check stand for, the
+// folders among them walked, every one before any input is read (so that
+// no file the run makes is taken for an input).
+std::vector<WalkEntry> walkinputs(const Options& opt, Files& files) {
   std::vector<WalkEntry> inputs;
   for (const std::string& name : opt.inputs) {
     std::vector<WalkEntry> found = files.inputsof(name);
     inputs.insert(inputs.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
   }
+  return inputs;
+}
+
+// Runs `handle` on every input walkinputs found. A folder that cannot be
+// read is told as an input that cannot be opened. Returns false when there
+// was such a folder, or more than one input for --svg (none is handled).
+template <typename Handle>
+bool eachinput(Console& con, const Options& opt, const std::vector<WalkEntry>& inputs, const Handle& handle) {
   if (opt.svg && inputs.size() > 1) {
     syncconsole(con);
     tell(con, "traksort: option '--svg' goes with one input\n");
@@ -346,7 +352,7 @@ int checkfiles(Console& con, const Options& opt, Files& files, const ReadSplit& 
   std::uint64_t warnings = 0;
   const int numinc = lastincrement(con, opt, warnings);
   int status = warnings > 0 ? 1 : 0;
-  const bool read = eachinput(con, opt, files, [&](const std::string& name) {
+  const bool read = eachinput(con, opt, walkinputs(opt, files), [&](const std::string& name) {
     status = std::max(status, tidyfile(con, opt, name, numinc, 0, false, files, split));
   });
   return read ? status : std::max(status, trouble(opt));
@@ -410,6 +416,11 @@ class Replacement final : public DosSink {
     }
     if (!failed_) return true;
     if (opened_) discard(con, files_);
+    if (files_.changedmeanwhile()) {
+      syncconsole(con);
+      tell(con, "%s changed while it was being tidied; it is left as it is\n", escaped(name_).c_str());
+      return false;
+    }
     if (itself_) {
       complain(con, "Unable to open output file %s: it is the input file.\n\n", failedname_.c_str());
       return false;
@@ -542,16 +553,54 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
   }
 }
 
+// With -iSUFFIX, whether a backup would take the place of an input other
+// than its own file, or two inputs would share one backup: the first such
+// is said, and no file is to be written.
+bool backupsclash(Console& con, const Options& opt, const std::vector<WalkEntry>& walked, Files& files) {
+  if (!opt.inplace || opt.suffix.empty() || opt.check || opt.diff) return false;
+  std::vector<std::string> inputs;
+  inputs.reserve(walked.size());
+  for (const WalkEntry& e : walked) inputs.push_back(e.path);
+  std::map<std::string, std::size_t> input;   // each place of each input
+  std::map<std::string, std::size_t> backup;  // each backup's place
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    for (const std::string& place : files.places(inputs[i], true)) input.emplace(place, i);
+  }
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    const std::string copy = inputs[i] + opt.suffix;
+    for (const std::string& place : files.places(copy, false)) {
+      const auto in = input.find(place);
+      const auto other = backup.find(place);
+      std::string why;
+      if (in != input.end() && in->second != i) {
+        why = "the backup " + escaped(copy) + " of " + escaped(inputs[i]) + " would take the place of the input " +
+              escaped(inputs[in->second]);
+      } else if (other != backup.end() && other->second != i) {
+        why = escaped(inputs[other->second]) + " and " + escaped(inputs[i]) + " would both be kept as " + escaped(copy);
+      }
+      if (!why.empty()) {
+        syncconsole(con);
+        tell(con, "traksort: %s; no file is written\n", why.c_str());
+        return true;
+      }
+      backup.emplace(place, i);
+    }
+  }
+  return false;
+}
+
 // -i and --diff over their inputs: every one handled, whatever became of
 // the others. -i: 0 when every input was handled, else 1. --diff: 0 when
 // nothing would change, 1 when something would, 2 on trouble. --check with
 // -i: 1 when there is a warning, 2 on trouble.
 int tidyscripts(Console& con, const Options& opt, Files& files, const ReadSplit& split) {
+  const std::vector<WalkEntry> inputs = walkinputs(opt, files);
+  if (backupsclash(con, opt, inputs, files)) return 1;
   std::uint64_t warnings = 0;
   const int numinc = lastincrement(con, opt, warnings);
   bool changed = warnings > 0 && opt.check;
   bool failed = false;
-  const bool read = eachinput(con, opt, files, [&](const std::string& name) {
+  const bool read = eachinput(con, opt, inputs, [&](const std::string& name) {
     const ScriptDone done = tidyscriptfile(con, opt, name, numinc, files, split);
     changed = changed || done == ScriptDone::changed;
     failed = failed || done == ScriptDone::failed;

@@ -80,7 +80,8 @@ class Files {
   /// it), and the file is not touched.
   virtual bool openreplacement(const std::string& name) = 0;
   /// Keeps the file the open replacement replaces, as it is now, under the
-  /// name `copy` as well; false when that cannot be made.
+  /// name `copy` once the replacement is put in place (and not before);
+  /// false when that cannot be made ready.
   virtual bool keepcopy(const std::string& copy) = 0;
   /// True when the name `copy` leads to the very file that the open
   /// replacement replaces, not through a link.
@@ -94,6 +95,13 @@ class Files {
   /// (after the output is put in place, never beside it); false when that
   /// fails, with `opened` telling whether the file could be opened.
   virtual bool writefile(const std::string& name, std::string_view bytes, bool& opened) = 0;
+  /// True when the last commitoutput failed because the file replaced is
+  /// not as it was read: it changed while the run tidied it.
+  virtual bool changedmeanwhile() const { return false; }
+  /// The places the name `name` stands for (see placesof), for telling
+  /// whether two names are one: the name's own, and with `followed` the
+  /// file it leads to.
+  virtual std::vector<std::string> places(const std::string& name, bool /*followed*/) { return {name}; }
 };
 
 /// Runs the command line `argv` (the invocation name first) from the banner

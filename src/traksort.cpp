@@ -103,6 +103,9 @@ class RealFiles : public Files {
   ~RealFiles() override = default;
 
   bool openinput(const std::string& name, InputKind& kind, bool regular) override {
+    // An interruption held while the last file was put in place ends the
+    // run here, before this input is begun.
+    releaseinterruptions();
     if (!::openinput(in_, name, regular)) {
       error_ = in_.error;
       kind.other = in_.other;
@@ -166,13 +169,18 @@ class RealFiles : public Files {
     return false;
   }
   bool openreplacement(const std::string& name) override {
-    if (::openoutput(of_, name, false)) return true;
-    error_ = of_.error;
-    return false;
+    if (!::openoutput(of_, name, false)) {
+      error_ = of_.error;
+      return false;
+    }
+    // The file replaced is the input just read: it must be so still when
+    // it is replaced.
+    of_.unchanged = in_.stamp;
+    return true;
   }
   bool keepcopy(const std::string& copy) override {
-    if (::keepcopy(of_.target, copy)) return true;
-    error_ = errno != 0 ? errno : EIO;
+    if (::keepbackup(of_, copy)) return true;
+    error_ = of_.error;
     return false;
   }
   bool isreplaced(const std::string& copy) override { return isfileitself(of_.target, copy); }
@@ -194,6 +202,8 @@ class RealFiles : public Files {
     error_ = file.error;
     return false;
   }
+  bool changedmeanwhile() const override { return of_.changed; }
+  std::vector<std::string> places(const std::string& name, bool followed) override { return placesof(name, followed); }
   int error() const override { return error_; }
   bool isstandardoutput(const std::string& name) override { return ::isstandardoutput(name); }
 
