@@ -15,7 +15,8 @@
 // that a run can be had on one thread. And with TRAKSORT_TEST_STOP_AT=CALL
 // (fchmod, fclose, rename as above, or link: making a hard link) the tool
 // stops itself (SIGSTOP) just before the first such call, so that a test
-// can act at that point and then let it go on (SIGCONT).
+// can act at that point and then let it go on (SIGCONT); with rename-done,
+// just after the first rename.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -176,7 +177,11 @@ extern "C" int rename(const char* from, const char* to) {
     errno = e;
     return -1;
   }
-  return real<int (*)(const char*, const char*)>("rename")(from, to);
+  const int done = real<int (*)(const char*, const char*)>("rename")(from, to);
+  const int error = errno;
+  stopbefore("rename-done");
+  errno = error;
+  return done;
 }
 
 extern "C" int link(const char* from, const char* to) {
