@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(Decimal, PlainDecimals) {
+TEST(Decimal, ReadsOnlyPlainDecimalNumbers) {
   for (const char* yes : {"1", "-1", "+1", "1.", ".5", "-.5", "1e5", "2.5E-1", "007", "0"}) {
     SCOPED_TRACE(yes);
     EXPECT_TRUE(isdecimal(yes));

@@ -54,7 +54,7 @@ std::vector<int> reference(std::vector<WP> t) {
   return arrangement(t);
 }
 
-TEST(SortPoints, NamedCases) {
+TEST(SortPoints, OrdersByTeamThenNumberWithTiesAsTheExchangeSortLeavesThem) {
   struct Case {
     const char* name;
     std::vector<std::pair<int, int>> keys;

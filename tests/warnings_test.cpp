@@ -29,7 +29,7 @@ std::string checkwarnings(const std::string& input, const std::vector<std::strin
   return o.errors;
 }
 
-TEST(Warnings, IrregularStatements) {
+TEST(Warnings, EachIrregularStatementGetsOneThatSaysHowItIsWritten) {
   struct Case {
     const char* line;  // the second line of the input, after "pre"
     std::string text;  // its warning
