@@ -20,7 +20,8 @@ constexpr double kWidth = 960;
 constexpr double kHeader = 40;  // the map's name above the plot
 constexpr double kPlotX = 12;
 constexpr double kPlotW = 640;
-constexpr double kPlotH = 560;
+constexpr double kPlotH = 560;  // at most: a wide map gets a lower plot
+constexpr double kPlotLeast = 240;
 constexpr double kPad = 28;  // inside the plot, around the waypoints
 constexpr double kLegendX = 672;
 constexpr double kRowH = 34;   // a team's two lines in the legend
@@ -114,7 +115,8 @@ struct View {
   bool any = false;                               // there is a finite waypoint at all
 
   double px(double x) const { return kPlotX + kPlotW / 2 + (x - cx) * scale; }
-  double py(double y) const { return top + kPlotH / 2 - (y - cy) * scale; }
+  double height = kPlotH;  // the plot's
+  double py(double y) const { return top + height / 2 - (y - cy) * scale; }
 };
 
 // An infinite or undefined coordinate is drawn at the edge it runs to, or
@@ -154,6 +156,9 @@ View fit(const std::vector<PictureWaypoint>& points, double top) {
   } else if (spany > 0) {
     v.scale = h / spany;
   }
+  // As high as the map needs at that scale, so that a wide map leaves no
+  // empty band above and below it.
+  v.height = std::max(kPlotLeast, std::min(kPlotH, spany * v.scale + 2 * kPad));
   v.cx = v.minx / 2 + v.maxx / 2;
   v.cy = v.miny / 2 + v.maxy / 2;
   return v;
@@ -322,7 +327,7 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
   out += "\" width=\"";
   put(out, kPlotW);
   out += "\" height=\"";
-  put(out, kPlotH);
+  put(out, v.height);
   out += "\" fill=\"#fbfbf8\" stroke=\"#bbb\"/>\n";
 
   // Where each waypoint is drawn; infinite coordinates at the plot's edge.
@@ -340,7 +345,7 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
   const Round bar = roundlength(130 / v.scale);
   if (v.any) {
     const double x0 = v.cx - (kPlotW / 2) / v.scale, x1 = v.cx + (kPlotW / 2) / v.scale;
-    const double y0 = v.cy - (kPlotH / 2) / v.scale, y1 = v.cy + (kPlotH / 2) / v.scale;
+    const double y0 = v.cy - (v.height / 2) / v.scale, y1 = v.cy + (v.height / 2) / v.scale;
     const double kx0 = std::ceil(x0 / bar.length), ky0 = std::ceil(y0 / bar.length);
     if ((x1 - x0) / bar.length < 40 && (y1 - y0) / bar.length < 40) {
       out += "<path class=\"grid\" stroke=\"#e6e6e0\" fill=\"none\" d=\"";
@@ -348,7 +353,7 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
         out += 'M';
         putpoint(out, v.px((kx0 + k) * bar.length), top);
         out += 'V';
-        put(out, top + kPlotH);
+        put(out, top + v.height);
       }
       for (int k = 0; (ky0 + k) * bar.length <= y1; ++k) {
         out += 'M';
@@ -557,7 +562,7 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
                                 {x - w / 2, y - r - 13, x + w / 2, y - r - 2},
                                 {x - w / 2, y + r + 2, x + w / 2, y + r + 13}};
     for (const Taken::Box& b : tries) {
-      if (b.x0 < kPlotX + 1 || b.x1 > kPlotX + kPlotW - 1 || b.y0 < top + 1 || b.y1 > top + kPlotH - 1) continue;
+      if (b.x0 < kPlotX + 1 || b.x1 > kPlotX + kPlotW - 1 || b.y0 < top + 1 || b.y1 > top + v.height - 1) continue;
       if (!taken.free(b, i)) continue;
       taken.add(b, i);
       labels += "<text x=\"";
@@ -579,42 +584,6 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
     out += labels;
     out += "</g>\n";
   }
-
-  // The scale bar, bottom left, and the axes, bottom right.
-  const double barw = bar.length * v.scale;
-  const double bx = kPlotX + 14, by = top + kPlotH - 14;
-  out += "<g class=\"scale\" stroke=\"#333\" stroke-width=\"1.5\" fill=\"none\"><path d=\"M";
-  putpoint(out, bx, by - 5);
-  out += "v5h";
-  put(out, barw);
-  out += "v-5\"/><text x=\"";
-  put(out, bx + barw / 2);
-  out += "\" y=\"";
-  put(out, by - 7);
-  out += "\" font-size=\"11\" text-anchor=\"middle\" fill=\"#333\" stroke=\"none\">";
-  putround(out, bar);
-  out += " units</text></g>\n";
-  const double ax = kPlotX + kPlotW - 48, ay = top + kPlotH - 14;
-  out +=
-      "<g class=\"axes\" stroke=\"#666\" stroke-width=\"1.2\" fill=\"#666\" font-size=\"11\"><path fill=\"none\" d=\"M";
-  putpoint(out, ax, ay - 26);
-  out += "V";
-  put(out, ay);
-  out += "H";
-  put(out, ax + 26);
-  out += "\"/><path stroke=\"none\" d=\"M";
-  putpoint(out, ax, ay - 30);
-  out += "l-3 6h6zM";
-  putpoint(out, ax + 30, ay);
-  out += "l-6 -3v6z\"/><text x=\"";
-  put(out, ax + 33);
-  out += "\" y=\"";
-  put(out, ay + 4);
-  out += "\" stroke=\"none\">x</text><text x=\"";
-  put(out, ax - 3);
-  out += "\" y=\"";
-  put(out, ay - 33);
-  out += "\" stroke=\"none\">y</text></g>\n";
 }
 
 // One line of the legend's text.
@@ -631,7 +600,8 @@ void legendtext(std::string& out, double x, double y, const std::string& text, c
 }
 
 // The legend beside the plot: what is drawn and how; returns its height.
-double legend(std::string& out, const PictureMap& map, const std::vector<Team>& teams, double top) {
+double legend(std::string& out, const PictureMap& map, const std::vector<Team>& teams, const View& v) {
+  const double top = v.top;
   const std::vector<PictureWaypoint>& points = map.waypoints;
   out += "<g class=\"legend\" font-size=\"13\" fill=\"#222\">\n";
   double y = top + 14;
@@ -775,11 +745,35 @@ double legend(std::string& out, const PictureMap& map, const std::vector<Team>& 
     out += "</g>\n";
     y += kRowH;
   }
-  legendtext(out, kLegendX, y + 4, "Top view: x to the right, y up.", " font-size=\"12\" fill=\"#555\"");
-  legendtext(out, kLegendX, y + 4 + kLineH, "Arrows run to the next number;", " font-size=\"12\" fill=\"#555\"");
-  legendtext(out, kLegendX, y + 4 + 2 * kLineH, "point at a waypoint for its statement.",
+  // The scale bar, at the plot's scale, and the axes beside the words.
+  const Round bar = roundlength(130 / v.scale);
+  y += 6;
+  out += "<g class=\"scale\" stroke=\"#333\" stroke-width=\"1.5\" fill=\"none\"><path d=\"M";
+  putpoint(out, kLegendX, y - 5);
+  out += "v5h";
+  put(out, bar.length * v.scale);
+  out += "v-5\"/></g>\n";
+  line.clear();
+  putround(line, bar);
+  line += " units";
+  legendtext(out, kLegendX + bar.length * v.scale + 8, y, line, " font-size=\"12\"");
+  y += kLineH + 8;
+  out += "<g class=\"axes\" stroke=\"#555\" stroke-width=\"1.2\" fill=\"#555\"><path fill=\"none\" d=\"M";
+  putpoint(out, kLegendX + 3, y - 14);
+  out += "V";
+  put(out, y + 6);
+  out += "H";
+  put(out, kLegendX + 23);
+  out += "\"/><path stroke=\"none\" d=\"M";
+  putpoint(out, kLegendX + 3, y - 18);
+  out += "l-3 6h6zM";
+  putpoint(out, kLegendX + 27, y + 6);
+  out += "l-6 -3v6z\"/></g>\n";
+  legendtext(out, kLegendX + 34, y, "Top view: x to the right, y up.", " font-size=\"12\" fill=\"#555\"");
+  legendtext(out, kLegendX + 34, y + kLineH, "Arrows run to the next number;", " font-size=\"12\" fill=\"#555\"");
+  legendtext(out, kLegendX + 34, y + 2 * kLineH, "point at a waypoint for its line.",
              " font-size=\"12\" fill=\"#555\"");
-  y += 4 + 3 * kLineH;
+  y += 3 * kLineH;
   out += "</g>\n";
   return y - top;
 }
@@ -807,10 +801,11 @@ std::string writesvg(const std::vector<PictureMap>& maps) {
       top += kHeader + 30;
       continue;
     }
-    plot(body, map, teams, fit(map.waypoints, plottop));
-    const double tall = legend(body, map, teams, plottop);
+    const View view = fit(map.waypoints, plottop);
+    plot(body, map, teams, view);
+    const double tall = legend(body, map, teams, view);
     body += "</g>\n";
-    top = plottop + std::max(kPlotH, tall) + 16;
+    top = plottop + std::max(view.height, tall) + 16;
   }
   if (maps.empty()) top = 16;
   std::string out;
