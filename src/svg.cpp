@@ -796,7 +796,13 @@ std::string writesvg(const std::vector<PictureMap>& maps) {
     body += "</text>\n";
     const double plottop = top + kHeader;
     if (map.waypoints.empty()) {
-      legendtext(body, kPlotX, plottop + 14, "no waypoints", " font-size=\"13\" fill=\"#555\"");
+      std::string line = "no waypoints";
+      for (std::size_t k = 0; k < map.kept.size() && k < 6; ++k) {
+        line += k == 0 ? map.kept.size() == 1 ? "; kept as written: line " : "; kept as written: lines " : ", ";
+        put(line, static_cast<std::int64_t>(map.kept[k]));
+      }
+      if (map.kept.size() > 6) line += ", ...";
+      legendtext(body, kPlotX, plottop + 14, line, " font-size=\"13\" fill=\"#555\"");
       body += "</g>\n";
       top += kHeader + 30;
       continue;
@@ -807,7 +813,10 @@ std::string writesvg(const std::vector<PictureMap>& maps) {
     body += "</g>\n";
     top = plottop + std::max(view.height, tall) + 16;
   }
-  if (maps.empty()) top = 16;
+  if (maps.empty()) {
+    legendtext(body, kPlotX, 27, "No waypoints", " font-size=\"17\" font-weight=\"bold\" fill=\"#222\"");
+    top = 44;
+  }
   std::string out;
   out.reserve(body.size() + 400);
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";

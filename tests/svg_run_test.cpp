@@ -218,6 +218,12 @@ std::set<std::string> warnedlines(const std::string& errors, const std::string& 
 void checkview(const Picture& pic) {
   for (std::size_t m = 0; m < pic.maps.size(); ++m) {
     SCOPED_TRACE("map " + pic.maps[m]);
+    const bool drawn = std::any_of(pic.circles.begin(), pic.circles.end(),
+                                   [&](const Circle& c) { return c.map == static_cast<int>(m); });
+    if (!drawn) {
+      EXPECT_TRUE(pic.plots[m].empty()) << "a plot without waypoints";
+      continue;
+    }
     ASSERT_EQ(pic.plots[m].size(), 4u);
     const double px = pic.plots[m][0], py = pic.plots[m][1], pw = pic.plots[m][2], ph = pic.plots[m][3];
     std::vector<const Circle*> inx, iny;  // the waypoints with a finite x, and a finite y
@@ -375,6 +381,14 @@ TEST(Picture, DrawsEveryWaypointOnOneScaleAndEachRouteInNumberOrder) {
        {"--check", "-i"},
        "3:1:0w 4:1:0w | 9:1:0",
        "kept as written, line 8"},
+      {"no statement", "e.qc", "x\n", {}, "", "no waypoints"},
+      {"a script without statements", "e.qc", "x\n", {"--check", "-i"}, "", "No waypoints"},
+      {"every statement kept as written",
+       "k.qc",
+       "{\n" + line("1 2", "1, 4, 0"),
+       {"--fix"},
+       "",
+       "no waypoints; kept as written: line 2"},
       {"teams of their own colour and many of them",
        "teams.qc",
        line("1 1 0", "-1, 0, 0") + line("2 1 0", "9, 0, 0") + line("3 1 0", "2147483647, 5, 0"),
