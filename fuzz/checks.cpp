@@ -1,5 +1,6 @@
 #include "checks.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "bytes.h"
 #include "dostext.h"
+#include "escape.h"
 #include "script.h"
 #include "snippet.h"
 #include "waypoints.h"
@@ -178,6 +180,66 @@ std::string checkpieces(const std::uint8_t* data, std::size_t size) {
 
 namespace {
 
+// Line `n` (1-based) of `text`, its line end included.
+std::string_view lineat(std::string_view text, std::uint64_t n) {
+  std::size_t at = 0;
+  for (std::uint64_t k = 1; k < n; ++k) {
+    at = text.find('\n', at);
+    if (at == std::string_view::npos) return {};
+    ++at;
+  }
+  const std::size_t end = text.find('\n', at);
+  return text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+}
+
+// The messages of -i name the lines of the script as written: each holds a
+// statement, the one it shows where it shows one. A second -i adds no note
+// and warns only on lines the first warned on.
+std::string checkscriptlines(const std::string& input, int numinc) {
+  ScriptRun run;
+  run.numinc = numinc;
+  run.outputlines = true;
+  Messages first;
+  std::string once;
+  {
+    DosWriter out(nullptr, &once);
+    tidyscript(input, run, first, ReadSplit{}, out);
+  }
+  std::vector<std::uint64_t> warned;
+  for (const Warning& w : first.warnings) {
+    const std::string_view line = lineat(once, w.line);
+    if (line.find(kMarker) == std::string_view::npos) {
+      return "-i names line " + std::to_string(w.line) + ", which holds no statement, in: " + w.text;
+    }
+    const std::size_t shown = w.text.find("; written as ");
+    if (shown != std::string::npos) {
+      const std::size_t from = shown + 13;
+      const std::size_t close = w.text.find(");", from);
+      const std::string statement = w.text.substr(from, close == std::string::npos ? close : close + 2 - from);
+      // The message shows the statement escaped, a long last argument cut.
+      const bool cut = statement.size() >= 5 && statement.compare(statement.size() - 5, 5, "...);") == 0;
+      if (!cut && escaped(line).find(statement) == std::string::npos) {
+        return "-i names line " + std::to_string(w.line) + ", which does not hold " + statement;
+      }
+    }
+    if (!w.note) warned.push_back(w.line);
+  }
+  Messages second;
+  std::string twice;
+  {
+    DosWriter out(nullptr, &twice);
+    tidyscript(once, run, second, ReadSplit{}, out);
+  }
+  if (first.more > 0 || first.morenotes > 0) return "";
+  for (const Warning& w : second.warnings) {
+    if (w.note) return "a second -i gives a note: " + w.text;
+    if (std::find(warned.begin(), warned.end(), w.line) == warned.end()) {
+      return "a second -i warns on line " + std::to_string(w.line) + ", where the first did not: " + w.text;
+    }
+  }
+  return "";
+}
+
 // A whole script tidied in place: a second tidying changes nothing, and the
 // bytes outside the blocks are the input's, in order, the text before the
 // first block and after the last one included.
@@ -186,6 +248,8 @@ std::string checkscript(const std::string& input, int numinc) {
   const std::string once = tidyscript(input, numinc, messages);
   const std::string twice = tidyscript(once, numinc, messages);
   if (twice != once) return "-i twice differs from -i once: " + difference(once, twice);
+  const std::string lines = checkscriptlines(input, numinc);
+  if (!lines.empty()) return lines;
   const std::vector<Block> blocks = findblocks(input);
   if (blocks.empty()) return once == input ? "" : "-i changed a script without statements";
   if (once.compare(0, blocks.front().begin, input, 0, blocks.front().begin) != 0) {

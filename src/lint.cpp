@@ -1296,6 +1296,42 @@ void lintctrlz(Lint& lint, std::uintmax_t after) {
   lint.at.line = line;
 }
 
+namespace {
+
+// Warns of each pair of `pairs` (a record and the earliest of its group in
+// the table) on the member of its group that lineof names later: each
+// group's earliest line is named by the others.
+void warngroups(std::vector<Twin> pairs, const std::function<std::uint64_t(std::uint32_t)>& lineof,
+                const std::function<std::string(std::uint32_t)>& text, std::vector<Warning>& into) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Twin& a, const Twin& b) { return a.first < b.first; });
+  for (std::size_t g = 0; g < pairs.size();) {
+    std::size_t end = g;
+    while (end < pairs.size() && pairs[end].first == pairs[g].first) ++end;
+    std::uint32_t anchor = pairs[g].first;
+    std::uint64_t anchorline = lineof(anchor);
+    for (std::size_t k = g; k < end; ++k) {
+      const std::uint64_t line = lineof(pairs[k].record);
+      if (line < anchorline) {
+        anchor = pairs[k].record;
+        anchorline = line;
+      }
+    }
+    for (std::size_t k = g; k <= end; ++k) {
+      const std::uint32_t member = k == end ? pairs[g].first : pairs[k].record;
+      if (member == anchor) continue;
+      Warning w;
+      w.line = lineof(member);
+      w.also = anchorline;
+      w.text = text(member) + std::to_string(anchorline);
+      w.record = member;
+      into.push_back(std::move(w));
+    }
+    g = end;
+  }
+}
+
+}  // namespace
+
 std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std::size_t numway,
                                    const std::function<std::uint64_t(std::uint32_t)>& lineof, std::uint64_t& more) {
   std::uint64_t twincount = 0;
@@ -1304,27 +1340,31 @@ std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std
   const std::vector<Twin> places = samepositions(wp, numway, kWarningsKept, placecount);
   more = twincount - twins.size() + placecount - places.size();
   std::vector<Warning> found;
-  const auto add = [&](const Twin& t, std::string text) {
-    Warning w;
-    w.line = lineof(t.record);
-    w.also = lineof(t.first);
-    w.text = std::move(text) + std::to_string(w.also);
-    w.record = t.record;
-    found.push_back(std::move(w));
-  };
-  // In record order, a twin before a position given twice on one record.
-  std::size_t p = 0;
-  for (const Twin& t : twins) {
-    for (; p < places.size() && places[p].record < t.record; ++p) add(places[p], "same position as line ");
-    add(t, "team " + std::to_string(wp[t.record].team) + " number " + std::to_string(wp[t.record].number) +
-               " also at line ");
+  warngroups(
+      twins, lineof,
+      [&](std::uint32_t r) {
+        return "team " + std::to_string(wp[r].team) + " number " + std::to_string(wp[r].number) + " also at line ";
+      },
+      found);
+  const std::size_t firstplace = found.size();
+  warngroups(
+      places, lineof, [](std::uint32_t) { return std::string("same position as line "); }, found);
+  // In line order, a twin before a place given twice on one line.
+  std::vector<std::size_t> kind(found.size());
+  for (std::size_t k = 0; k < found.size(); ++k) kind[k] = k < firstplace ? 0 : 1;
+  std::vector<std::size_t> at(found.size());
+  for (std::size_t k = 0; k < at.size(); ++k) at[k] = k;
+  std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) {
+    return found[a].line != found[b].line ? found[a].line < found[b].line : kind[a] < kind[b];
+  });
+  std::vector<Warning> sorted;
+  sorted.reserve(found.size());
+  for (const std::size_t k : at) sorted.push_back(std::move(found[k]));
+  if (sorted.size() > kWarningsKept) {
+    more += sorted.size() - kWarningsKept;
+    sorted.resize(kWarningsKept);
   }
-  for (; p < places.size(); ++p) add(places[p], "same position as line ");
-  if (found.size() > kWarningsKept) {
-    more += found.size() - kWarningsKept;
-    found.resize(kWarningsKept);
-  }
-  return found;
+  return sorted;
 }
 
 void lintrenumbered(LintFound& found, const WP* wp, const std::int64_t* numbers) {

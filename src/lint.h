@@ -166,12 +166,14 @@ void lintctrlz(Lint& lint, std::uintmax_t after);
 /// with the numbers they are written with. Throws std::bad_alloc.
 void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc);
 
-/// The warnings the ordered table gives, in record order: a statement
-/// whose team and number an earlier one has ("team T number N also at line
-/// L") and one at the position an earlier one of its team has ("same
-/// position as line L"). Each names the line `lineof` gives its record and
-/// has that record as `record` (and `records` 0); past the first
-/// kWarningsKept they are counted in `more`. Throws std::bad_alloc.
+/// The warnings the ordered table gives, in the order of their lines: a
+/// statement whose team and number one on an earlier line has ("team T
+/// number N also at line L") and one at the position one of its team on an
+/// earlier line has ("same position as line L"). The lines are those
+/// `lineof` gives the records (the earliest of each group is the one the
+/// others name); each warning has its record as `record` (and `records`
+/// 0); past the first kWarningsKept they are counted in `more`. Throws
+/// std::bad_alloc.
 std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std::size_t numway,
                                    const std::function<std::uint64_t(std::uint32_t)>& lineof, std::uint64_t& more);
 

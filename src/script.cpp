@@ -445,6 +445,14 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
   std::vector<std::size_t> tstart(nb);         // where each block's records begin in its map's table
   std::uint64_t more = 0;
   std::uint64_t morenotes = 0;
+  // The first block of map m that holds a statement (not only lines kept
+  // as written), or SIZE_MAX.
+  const auto firstblock = [&](std::size_t m) {
+    for (const std::size_t b : maps.blocks[m]) {
+      if (!reads[b].order.empty()) return b;
+    }
+    return SIZE_MAX;
+  };
   for (std::size_t m = 0; m < maps.blocks.size(); ++m) {
     const std::vector<std::size_t>& mine = maps.blocks[m];
     const MapTable t = maptable(reads, mine);
@@ -473,16 +481,20 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
     // A map inside another that holds statements is numbered apart from it:
     // said on the first statement of each as written.
     const std::size_t pair = blocks[mine[0]].pair;
-    if (numinc != 0 && pair != kNoPair) {
+    const std::size_t inner = firstblock(m);
+    if (numinc != 0 && pair != kNoPair && inner != SIZE_MAX) {
       std::size_t outer = shape.pairs[pair].parent;
-      while (outer != kNoPair && maps.ofpair[outer + 1] == SIZE_MAX) outer = shape.pairs[outer].parent;
+      while (outer != kNoPair &&
+             (maps.ofpair[outer + 1] == SIZE_MAX || firstblock(maps.ofpair[outer + 1]) == SIZE_MAX)) {
+        outer = shape.pairs[outer].parent;
+      }
       if (outer != kNoPair) {
         Warning w;
-        const std::size_t enclosing = maps.blocks[maps.ofpair[outer + 1]][0];
-        w.line = lineof(mine[0], reads[mine[0]].order[0]);
+        const std::size_t enclosing = firstblock(maps.ofpair[outer + 1]);
+        w.line = lineof(inner, reads[inner].order[0]);
         w.also = lineof(enclosing, reads[enclosing].order[0]);
         w.text = kApart + std::to_string(w.also);
-        said[mine[0]].push_back(std::move(w));
+        said[inner].push_back(std::move(w));
       }
     }
     for (std::size_t k = 0; k < mine.size(); ++k) {
@@ -527,7 +539,9 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       std::size_t top = pair;
       while (top != kNoPair && shape.pairs[top].parent != kNoPair) top = shape.pairs[top].parent;
       view.name = top == kNoPair || names[top].empty() ? run.filename : names[top];
-      if (pair != top) view.name += ", line " + std::to_string(lineof(mine[0], reads[mine[0]].order[0]));
+      const std::size_t first = firstblock(m);
+      if (pair != top && first != SIZE_MAX)
+        view.name += ", line " + std::to_string(lineof(first, reads[first].order[0]));
       std::size_t k = 0;
       for (const std::size_t b : mine) {
         const ReadBlock& r = reads[b];

@@ -56,4 +56,17 @@ if ! grep -q "SpawnWaypointNum('1.0 2.0 3.0', 1, 1, 0);" "$work/warn.qc" || grep
   cat "$work/warn.qc"
   exit 1
 fi
-echo "vimfilter: whole scripts filtered through traksort -i - from vim, in files with DOS and Unix line ends; the warnings in its quickfix list"
+# Statements that move: after the rewrite each entry of the quickfix list
+# jumps to the line that holds its statement, the twin's to the later copy.
+cp "$src/tests/data/routes.qc" "$work/routes.qc"
+(cd "$work" && PATH="$work/bin:$PATH" vim -es -u NONE -i NONE -N -c "$recipe" -c 'Traksort' \
+  -c 'call writefile(map(getqflist(), "v:val.lnum . \" \" . getline(v:val.lnum)"), "qf.txt")' -c 'wq' routes.qc > /dev/null)
+if ! cmp -s "$work/routes.qc" "$src/tests/data/routes.expected" ||
+  [ "$(cut -d' ' -f1 "$work/qf.txt" | tr '\n' ' ')" != "6 9 15 " ] ||
+  ! grep -q "^15 .*SpawnWaypointNum('700.0 0.0 24.0', 2, 30, 0);" "$work/qf.txt" ||
+  grep -v -q "SpawnWaypointNum(" "$work/qf.txt"; then
+  echo "vimfilter: after the rewrite the quickfix list does not jump to the statements:"
+  cat "$work/qf.txt"
+  exit 1
+fi
+echo "vimfilter: whole scripts filtered through traksort -i - from vim, in files with DOS and Unix line ends; the warnings in its quickfix list, each on its statement's line"
