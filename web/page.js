@@ -30,6 +30,8 @@
   const tools = traksortTools();
   // Inputs larger than this are tidied off the page's thread.
   const workerFrom = tools.showLimit;
+  // The picture is asked for up to this size of input.
+  const pictureUpTo = 16 << 20;
 
   // The file opened or dropped, until its text is edited or it is cleared:
   // {file, bytes} where `bytes` holds all of it when it is small enough to
@@ -186,6 +188,7 @@
       increment: $("increment").value,
       mode: $("mode").value,
       name: nameField.value || "snippet.qc",
+      svg: size <= pictureUpTo,
     };
     const started = performance.now();
     let ticker = null;
@@ -217,7 +220,7 @@
         bytes ??= new Uint8Array(await file.arrayBuffer());
         r = await tidyHere(bytes, options);
       }
-      show(r, options);
+      show(r, options, size);
       const ms = Math.round(performance.now() - started);
       progress.textContent = `tidied ${plural(size, "byte")} in ${count(ms)} ms (the core ${count(r.times.tidy)} ms)`;
       progress.dataset.times = JSON.stringify({ page: ms, ...r.times });
@@ -230,7 +233,7 @@
     }
   }
 
-  function show(r, options) {
+  function show(r, options, size) {
     const name = outputName(options.name, options.mode);
     // With -i the messages name the lines of the script as written.
     last = { blob: r.blob, name, lines: options.mode === "script" ? output : input };
@@ -253,6 +256,7 @@
       : found > 0 ? `status 0, ${plural(found, "warning")}` : "status 0";
     statusNote.className = r.status !== 0 ? "status failed" : found > 0 ? "status warned" : "status ok";
     showChanges(r.changes);
+    showPicture(r.picture, options, size);
   }
 
   // An entry of the list: a line of standard error; one that names a line
@@ -406,6 +410,131 @@
     if (td?.dataset.line) selectIn(td.dataset.side === "in" ? input : output, Number(td.dataset.line));
   });
 
+  // The picture: the SVG the core drew, put into the page as elements (so
+  // that its waypoints answer the pointer), kept to the elements and
+  // attributes a drawing has: nothing in it can run or fetch anything.
+  const pictureView = $("picture-view");
+  const pictureNote = $("picture-note");
+  const pictureTip = $("picture-tip");
+  const pictureScroll = $("picture-scroll");
+  const svgButton = $("download-svg");
+  const drawing = new Set(["svg", "g", "rect", "path", "polyline", "polygon", "line", "circle", "ellipse", "text",
+    "tspan", "title", "desc", "defs", "marker", "lineargradient", "radialgradient", "stop", "clippath", "pattern"]);
+  let picture = null; // {blob, name} of the last picture
+  let zoom = 0; // 0 fits the width; else the drawing's own size times this
+
+  function cleanDrawing(node) {
+    for (const el of [...node.querySelectorAll("*")]) {
+      if (!drawing.has(el.localName.toLowerCase()) || el.namespaceURI !== "http://www.w3.org/2000/svg") {
+        el.remove();
+        continue;
+      }
+      for (const attr of [...el.attributes]) {
+        const name = attr.name.toLowerCase();
+        if (name.startsWith("on") || name.includes("href") || name === "style") el.removeAttribute(attr.name);
+      }
+    }
+  }
+
+  function showPicture(p, options, size) {
+    pictureTip.hidden = true;
+    pictureView.replaceChildren();
+    picture = null;
+    svgButton.disabled = true;
+    svgButton.textContent = "Download picture";
+    if (!p) {
+      pictureNote.textContent = size > pictureUpTo
+        ? `No picture: the input is over ${megabytes(pictureUpTo)} MB.`
+        : "No picture came with this run.";
+      return;
+    }
+    // Named as the run names it: NAME.svg.
+    picture = { blob: p.blob, name: `${outputName(options.name, "script")}.svg` };
+    svgButton.disabled = false;
+    svgButton.textContent = `Download ${picture.name}`;
+    if (p.text === null) {
+      pictureNote.textContent = `The picture is ${megabytes(p.blob.size)} MB, too large to draw here: download it.`;
+      return;
+    }
+    const doc = new DOMParser().parseFromString(p.text, "image/svg+xml");
+    const svg = doc.documentElement;
+    if (svg.localName !== "svg" || doc.querySelector("parsererror")) {
+      pictureNote.textContent = "The picture could not be read.";
+      return;
+    }
+    cleanDrawing(svg);
+    // The page shows a waypoint's title itself, at once, in place of the
+    // browser's late tooltip.
+    for (const circle of svg.querySelectorAll("circle[data-line]")) {
+      const title = circle.querySelector("title");
+      if (title === null) continue;
+      circle.dataset.title = title.textContent;
+      title.remove();
+    }
+    const maps = svg.querySelectorAll("g.map").length;
+    const points = svg.querySelectorAll("circle[data-line]").length;
+    pictureNote.textContent = `${plural(maps, "map")}, ${plural(points, "waypoint")}: ` +
+      "point at one for its statement, click it to select its line.";
+    const shown = document.importNode(svg, true);
+    shown.removeAttribute("height");
+    pictureView.append(shown);
+    applyZoom();
+  }
+
+  function applyZoom() {
+    const svg = pictureView.querySelector("svg");
+    if (svg === null) return;
+    const width = Number(svg.getAttribute("width")) || 960;
+    svg.style.width = zoom === 0 ? "100%" : `${Math.round(width * zoom)}px`;
+    $("zoom-fit").setAttribute("aria-pressed", String(zoom === 0));
+  }
+  $("zoom-fit").addEventListener("click", () => {
+    zoom = 0;
+    applyZoom();
+  });
+  const zoomBy = (factor) => {
+    const svg = pictureView.querySelector("svg");
+    if (svg === null) return;
+    const width = Number(svg.getAttribute("width")) || 960;
+    const now = zoom === 0 ? svg.getBoundingClientRect().width / width : zoom;
+    zoom = Math.min(8, Math.max(0.25, now * factor));
+    applyZoom();
+  };
+  $("zoom-in").addEventListener("click", () => zoomBy(1.25));
+  $("zoom-out").addEventListener("click", () => zoomBy(0.8));
+
+  pictureView.addEventListener("mouseover", (event) => {
+    const circle = event.target.closest("circle[data-line]");
+    if (circle === null || !circle.dataset.title) {
+      pictureTip.hidden = true;
+      return;
+    }
+    pictureTip.textContent = circle.dataset.title;
+    pictureTip.hidden = false;
+    const box = circle.getBoundingClientRect();
+    const area = pictureScroll.getBoundingClientRect();
+    const x = box.right - area.left + pictureScroll.scrollLeft + 6;
+    const y = box.top - area.top + pictureScroll.scrollTop - pictureTip.offsetHeight - 4;
+    pictureTip.style.left = `${Math.max(0, Math.min(x, pictureScroll.scrollWidth - pictureTip.offsetWidth - 4))}px`;
+    pictureTip.style.top = `${Math.max(pictureScroll.scrollTop, y)}px`;
+  });
+  pictureView.addEventListener("mouseleave", () => {
+    pictureTip.hidden = true;
+  });
+  // A click on a waypoint selects its statement's line, as a warning's
+  // entry does, and marks the waypoint.
+  pictureView.addEventListener("click", (event) => {
+    const circle = event.target.closest("circle[data-line]");
+    if (circle === null) return;
+    for (const old of pictureView.querySelectorAll("circle.picked")) old.classList.remove("picked");
+    circle.classList.add("picked");
+    selectLine(Number(circle.dataset.line));
+  });
+
+  svgButton.addEventListener("click", () => {
+    if (picture !== null) save(picture.blob, picture.name);
+  });
+
   // Selects line `n` (from 1) of the text the messages name and scrolls it
   // into view.
   function selectLine(n) {
@@ -450,18 +579,21 @@
     }
   });
 
-  downloadButton.addEventListener("click", () => {
-    if (last === null) return;
-    const url = URL.createObjectURL(last.blob);
+  // Downloads `blob` as the file `name`.
+  function save(blob, name) {
+    const url = URL.createObjectURL(blob);
     const a = document.createElement("a");
     a.href = url;
-    a.download = last.name;
+    a.download = name;
     document.body.append(a);
     a.click();
     a.remove();
     // The download reads the bytes after the click: the address is kept
     // for a while, as a large output takes a while to write.
     setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+  downloadButton.addEventListener("click", () => {
+    if (last !== null) save(last.blob, last.name);
   });
 
   // Tabs: one panel shown at a time.

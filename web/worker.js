@@ -15,6 +15,9 @@ function traksortTools() {
   const mostRows = 5000;
   // Lines of context around each change in the view.
   const context = 3;
+  // A picture larger than this is not drawn in the page, only downloaded:
+  // its many thousands of waypoints would make the page slow to answer.
+  const drawLimit = 4 << 20;
 
   const decoder = new TextDecoder();
 
@@ -351,6 +354,14 @@ function traksortTools() {
     lap("check");
     result.changes = changes(input, r.output);
     lap("compare");
+    if (r.svg) {
+      const svg = typeof r.svg === "string" ? r.svg : decoder.decode(r.svg);
+      result.picture = {
+        size: svg.length,
+        text: svg.length <= drawLimit ? svg : null,
+        blob: new Blob([svg], { type: "image/svg+xml" }),
+      };
+    }
     result.blob = new Blob([r.output], { type: "application/octet-stream" });
     lap("blob");
     return result;

@@ -33,16 +33,20 @@ function check(ok, what, detail = "") {
 }
 
 // The command line's run on `bytes` as the file `name`, with the words
-// of the mode before the name.
+// of the mode before the name, and --svg NAME.svg as the page asks for the
+// picture (for inputs up to 16 MB).
 function native(name, bytes, increment, modeWords = []) {
   const dir = mkdtempSync(join(work, "run-"));
   writeFileSync(join(dir, name), bytes);
-  const words = [...modeWords, name, ...(increment ? [increment] : [])];
+  const picture = bytes.length <= 16 << 20 ? ["--svg", `${name}.svg`] : [];
+  const words = [...modeWords, ...picture, name, ...(increment ? [increment] : [])];
   const run = spawnSync(exe, words, { cwd: dir, argv0: "traksort", timeout: 20000, maxBuffer: 1 << 24 });
   const dot = name.indexOf(".");
   const out = modeWords.includes("-i") ? join(dir, name) : join(dir, (dot < 0 ? name : name.slice(0, dot)) + ".out");
   return {
+    dir,
     output: existsSync(out) ? readFileSync(out) : Buffer.alloc(0),
+    svg: existsSync(join(dir, `${name}.svg`)) ? readFileSync(join(dir, `${name}.svg`), "utf8") : "",
     report: run.stdout.toString(),
     warnings: run.stderr.toString(),
     status: run.status,
@@ -74,6 +78,10 @@ try {
   page.on("request", (request) => {
     if (!/^(file|blob|data):/.test(request.url())) errors.push(`request: ${request.url()}`);
   });
+  page.on("dialog", (dialog) => {
+    errors.push(`dialog: ${dialog.message()}`);
+    dialog.dismiss();
+  });
   const cdp = await page.createCDPSession();
   await cdp.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
   page.setDefaultTimeout(20000);
@@ -88,9 +96,9 @@ try {
     await page.waitForFunction(() => document.getElementById("status").textContent !== "");
   }
   // Clicks Download and waits for the file, whole (`size` bytes).
-  async function download(want, size) {
+  async function download(want, size, button = "#download") {
     rmSync(downloads, { recursive: true, force: true });
-    await page.click("#download");
+    await page.click(button);
     const deadline = Date.now() + 60000;
     let files = [];
     while (Date.now() < deadline) {
@@ -221,6 +229,9 @@ try {
   check(/Line ends: LF in, CR LF out/.test(await page.$eval("#change-note", (el) => el.textContent)),
     "the change view says how the line ends changed");
   await page.screenshot({ path: join(buildWasm, "page.png") });
+  await page.click("#changes-tab");
+  check(await page.$eval("#change-view", (el) => el.checkVisibility()), "the Changes tab shows the change view");
+  await page.screenshot({ path: join(buildWasm, "page-changes.png") });
   // The notes unfold when asked for.
   await page.click("#notes summary");
   check(await page.$eval("#notes", (el) => [...el.querySelectorAll("li")].every((li) => li.checkVisibility())),
@@ -291,7 +302,113 @@ try {
     (await page.$$eval("#change-rows tr:not(.skip)", (trs) => trs.length)) === 0,
     "-i on its own output: the change view shows no change");
 
-  // 4. A file opened through the file input: CR LF and bytes above 127
+  // 4. The picture of a script of three maps, with -i and an increment:
+  // one panel per map, one circle per waypoint, as the command line draws
+  // it (the download is its file, byte for byte); hovering a waypoint shows
+  // its title, a click selects its statement's line (in the output, whose
+  // lines the messages name with -i), and the picture is redrawn on every
+  // tidy.
+  const route = (team, count, x0, y0, dx, dy) => Array.from({ length: count }, (_, k) =>
+    `\t\tSpawnWaypointNum('${x0 + k * dx} ${y0 + Math.round(Math.sin(k) * dy)} 24', ${team}, ${(count - k) * 2}, ${k % 4 === 1 ? "JUMP" : "0"});`);
+  const threeMaps = [
+    "// Waypoints of three maps",
+    "void() SpawnMapWaypoints_dm4 =",
+    "{",
+    "\tif (mapname == \"dm4\")",
+    "\t{",
+    ...route(1, 6, -900, 300, 160, 200),
+    "\t\tdprint(\"SpawnWaypointNum dm4: second half\\n\");",
+    ...route(2, 5, 800, -400, -150, 120),
+    "\t\tSpawnWaypointNum('-900 300 24', 1, 40, 0);",
+    "\t}",
+    "};",
+    "",
+    "void() SpawnMapWaypoints_dm6 =",
+    "{",
+    ...route(1, 4, 0, 0, 300, 80),
+    ...route(3, 3, 100, 900, -120, 60),
+    "};",
+    "",
+    "void() SpawnMapWaypoints_e2m1 =",
+    "{",
+    ...route(2, 7, -2000, -2000, 500, 700),
+    "};",
+    "",
+  ].join("\n");
+  await page.$eval("#input", (el, text) => {
+    el.value = text;
+    el.dispatchEvent(new Event("input"));
+  }, threeMaps);
+  await page.$eval("#name", (el) => { el.value = "maps.qc"; });
+  await page.select("#mode", "script");
+  await page.select("#increment", "1");
+  await page.click("#picture-tab");
+  await tidyWith(() => page.click("#tidy"));
+  const mapsRun = native("maps.qc", Buffer.from(threeMaps), "1", ["-i"]);
+  const mapsSvg = mapsRun.svg;
+  const circlesIn = (svg) => [...svg.matchAll(/<circle\b[^>]*\bdata-line="(\d+)"[^>]*>\s*<title>([^<]*)<\/title>/g)]
+    .map((m) => [Number(m[1]), m[2].replace(/&amp;/g, "&").replace(/&lt;/g, "<").replace(/&gt;/g, ">")
+      .replace(/&quot;/g, "\"").replace(/&apos;/g, "'")]);
+  const wantCircles = circlesIn(mapsSvg);
+  const drawn = await page.$$eval("#picture-view svg circle[data-line]",
+    (cs) => cs.map((c) => [Number(c.dataset.line), c.dataset.title]));
+  check(wantCircles.length === 26 && JSON.stringify(drawn) === JSON.stringify(wantCircles),
+    "the picture's waypoints are the command line's", `${drawn.length} drawn, ${wantCircles.length} in its file`);
+  check((await page.$$eval("#picture-view svg g.map", (gs) => gs.length)) === (mapsSvg.match(/<g class="map"/g) || []).length &&
+    (mapsSvg.match(/<g class="map"/g) || []).length === 3, "one panel per map");
+  const svgDownload = await download("maps.qc.svg", Buffer.byteLength(mapsSvg), "#download-svg");
+  check(svgDownload.toString("utf8") === mapsSvg, "the picture downloads as the command line's file");
+  const outLines = shown(mapsRun.output).split("\n");
+  for (const k of [0, 13, 24]) {
+    const circle = (await page.$$("#picture-view svg circle[data-line]"))[k];
+    await circle.hover();
+    const tip = await page.$eval("#picture-tip", (el) => ({ text: el.textContent, shown: el.checkVisibility() }));
+    check(tip.shown && tip.text === wantCircles[k][1], `hovering waypoint ${k} shows its title`, JSON.stringify(tip));
+    await circle.click();
+    const got = await selected("#output");
+    const line = wantCircles[k][0];
+    check(got.text === outLines[line - 1] && got.text.includes("SpawnWaypointNum") && got.focused,
+      `a click on waypoint ${k} selects its line ${line} in the output`, JSON.stringify(got));
+  }
+  await page.screenshot({ path: join(buildWasm, "page-maps.png") });
+  // Redrawn: the same script as a snippet is one map.
+  await page.select("#mode", "fix");
+  await tidyWith(() => page.click("#tidy"));
+  check((await page.$$eval("#picture-view svg g.map", (gs) => gs.length)) === 1, "the picture is redrawn on a tidy");
+  const fixCircle = await page.$("#picture-view svg circle[data-line]");
+  await fixCircle.hover();
+  await fixCircle.click();
+  const fixLine = Number(await fixCircle.evaluate((el) => el.dataset.line));
+  const fixGot = await selected("#input");
+  check(fixGot.text === threeMaps.split("\n")[fixLine - 1] && fixGot.focused,
+    `--fix: a click on a waypoint selects its line ${fixLine} in the input`, JSON.stringify(fixGot));
+
+  // Names and last arguments that look like markup stay text in the
+  // picture: nothing in it runs or fetches (a dialog or a request would be
+  // an error), and no element or handler comes of them.
+  const hostile = "// <script>alert(1)</script>\n" +
+    "\t\tSpawnWaypointNum('1 2 3', 1, 1, <svg/onload=alert(2)>);\n" +
+    "\t\tSpawnWaypointNum('4 5 6', 1, 2, \"<img src=x onerror=alert(3)>\");\n";
+  await page.$eval("#input", (el, text) => {
+    el.value = text;
+    el.dispatchEvent(new Event("input"));
+  }, hostile);
+  await page.$eval("#name", (el) => { el.value = "x\"><img src=y onerror=alert(4)>.qc"; });
+  await tidyWith(() => page.click("#tidy"));
+  const markup = await page.$eval("#picture-view", (el) => ({
+    circles: el.querySelectorAll("circle[data-line]").length,
+    foreign: [...el.querySelectorAll("*")].filter((e) => e.namespaceURI !== "http://www.w3.org/2000/svg" ||
+      ["script", "foreignobject", "image", "a", "use"].includes(e.localName.toLowerCase())).length,
+    handlers: [...el.querySelectorAll("*")].flatMap((e) => [...e.attributes].map((a) => a.name))
+      .filter((n) => /^on|href/i.test(n)).length,
+    titles: [...el.querySelectorAll("circle[data-line]")].map((c) => c.dataset.title).join("\n"),
+  }));
+  check(markup.circles === 2 && markup.foreign === 0 && markup.handlers === 0 &&
+    markup.titles.includes("<svg/onload=alert(2)>"), "markup in a script or a name stays text in the picture",
+    JSON.stringify(markup));
+  await page.$eval("#name", (el) => { el.value = "snippet.qc"; });
+
+  // 5. A file opened through the file input: CR LF and bytes above 127
   // that are no UTF-8, tidied as the file holds them.
   const latin = Buffer.from(
     "// caf\xe9 \xff\r\n{\r\n\t\tSpawnWaypointNum('1 2 3', 2, 1, 0); // \xe9\r\n" +
@@ -299,6 +416,7 @@ try {
   const latinFile = join(work, "odd.bytes.qc");
   writeFileSync(latinFile, latin);
   await page.select("#mode", "snippet");
+  await page.select("#increment", "");
   const fileInput = await page.$("#file");
   await fileInput.uploadFile(latinFile);
   await page.waitForFunction(() => document.getElementById("name").value === "odd.bytes.qc");
@@ -307,7 +425,7 @@ try {
   check(/not UTF-8/.test(await page.$eval("#output-note", (el) => el.textContent)),
     "an output that is no UTF-8 says that only the download keeps its bytes");
 
-  // 5. Files dropped on the input: a small one, then one large enough to be
+  // 6. Files dropped on the input: a small one, then one large enough to be
   // tidied in the worker, which shows its progress.
   async function drop(name, bytes) {
     await page.evaluate((name, b64) => {
@@ -342,6 +460,7 @@ try {
   check(!notes.some((n) => /No worker/.test(n)), "the large input is tidied in the worker", JSON.stringify(notes));
   await compare("dropped, large, in the worker", native("large.qc", large, "2", ["--fix"]), "large.out");
   // The change view lays out its rows as they are scrolled to.
+  await page.click("#changes-tab");
   const rowCount = () => page.$$eval("#change-rows tr:not(.end)", (trs) => trs.length);
   const firstRows = await rowCount();
   await page.$eval("#change-scroll", (el) => { el.scrollTop = el.scrollHeight; });
@@ -349,7 +468,7 @@ try {
   check(firstRows >= 100 && (await rowCount()) > firstRows, "the change view's rows come as it is scrolled",
     `${firstRows} rows, then ${await rowCount()}`);
 
-  // 6. Files of 30 MB and 100 MB, opened: only their start is put into the
+  // 7. Files of 30 MB and 100 MB, opened: only their start is put into the
   // input field; while the worker tidies, the page answers clicks and its
   // timers run (the longest wait of each is measured); the output's start
   // is shown and the download is the command line's output, byte for byte.
