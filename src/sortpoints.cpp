@@ -534,20 +534,73 @@ std::uint64_t hashof(const Place& k) {
   return h;
 }
 
+// For the sets of bits, a coarser and quicker form of tenths(): equal for
+// every value tenths() makes equal (and for a few it keeps apart, such as
+// the two zeros). Ten times the value with 1.5 * 2^52 added is rounded to
+// an integer in its low bits, ties to even, below 2^51; above, it is a
+// function of the value; every NaN is one.
+std::uint64_t roughtenths(float v) {
+  if (std::isnan(v)) return 0;
+  const double d = static_cast<double>(v) * 10.0 + 6755399441055744.0;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+// A quick hash of what roughtenths() makes of a place, of which the sets
+// of bits take the top bits: in a product by an odd number every bit of a
+// value moves the top ones.
+std::uint64_t quickhash(const WP& p) {
+  return (roughtenths(p.x) * 0x9e3779b97f4a7c15ull) ^ (roughtenths(p.y) * 0xc2b2ae3d27d4eb4full) ^
+         (roughtenths(p.z) * 0x165667b19e3779f9ull) ^ (static_cast<std::uint32_t>(p.team) * 0x27d4eb2f165667c5ull);
+}
+
 }  // namespace
 
 std::vector<Twin> samepositions(const WP* wp, std::size_t numway, std::size_t most, std::uint64_t& count) {
   count = 0;
   std::vector<Twin> found;
   if (numway < 2 || numway >= std::numeric_limits<Index>::max()) return found;
+  // Most places are held by one record, and only records whose place's hash
+  // another record has too can share a place. Sets of eight bits a record,
+  // small enough for the cache where a table of places for every record is
+  // not, find the bits that more than one record's hash falls on (a hash
+  // met again, or another hash on the same bit), and then the records whose
+  // hash falls on such a bit: only these go into the table of places.
+  std::size_t bits = 64;
+  int shift = 64 - 6;
+  while (bits < 8 * numway) {
+    bits *= 2;
+    --shift;
+  }
+  std::vector<std::uint64_t> once(bits / 64);
+  std::vector<std::uint64_t> twice(bits / 64);
+  const auto bitof = [shift](const WP& p) { return static_cast<std::size_t>(quickhash(p) >> shift); };
+  for (Index i = 0; i < numway; ++i) {
+    const std::size_t b = bitof(wp[i]);
+    const std::uint64_t bit = std::uint64_t{1} << (b % 64);
+    if ((once[b / 64] & bit) != 0) {
+      twice[b / 64] |= bit;
+    } else {
+      once[b / 64] |= bit;
+    }
+  }
+  std::vector<std::uint64_t>().swap(once);
+  std::vector<Index> maybe;  // in table order
+  for (Index i = 0; i < numway; ++i) {
+    const std::size_t b = bitof(wp[i]);
+    if ((twice[b / 64] >> (b % 64) & 1) != 0) maybe.push_back(i);
+  }
+  std::vector<std::uint64_t>().swap(twice);
+
   // An open table of the first record at each place, by place: each slot
   // the record's place in the table and the top of its hash, which spares
   // most comparisons.
   std::size_t size = 16;
-  while (size < 2 * numway) size *= 2;
+  while (size < 2 * maybe.size()) size *= 2;
   constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
   std::vector<std::uint64_t> slot(size, kEmpty);
-  for (Index i = 0; i < numway; ++i) {
+  for (const Index i : maybe) {
     const Place k = placeof(wp[i]);
     const std::uint64_t h = hashof(k);
     const std::uint64_t tag = h & 0xffffffff00000000ull;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -279,6 +280,47 @@ TEST(SamePositions, AreThoseTheWriterWritesAlike) {
   EXPECT_EQ(found[0].first, 0u);
   EXPECT_EQ(found[1].record, 3u);
   EXPECT_EQ(found[1].first, 0u);
+}
+
+// Every record that shares a place with an earlier one, and the earliest,
+// in tables where few places are shared and where most are: against a map
+// of the places as written, with the count past those kept.
+TEST(SamePositions, FindsEveryRecordAtAnEarlierPlace) {
+  std::mt19937 rng(7);
+  for (const std::size_t places : {std::size_t{40}, std::size_t{3000}, std::size_t{1000000}}) {
+    for (const std::size_t n : {std::size_t{2}, std::size_t{300}, std::size_t{20000}}) {
+      SCOPED_TRACE(std::to_string(n) + " records at " + std::to_string(places) + " places");
+      std::vector<WP> t(n);
+      for (WP& p : t) {
+        const auto place = static_cast<std::uint32_t>(rng() % places);
+        p.team = static_cast<std::int32_t>(place % 3);
+        p.x = static_cast<float>(place) / 10.0f;
+        p.y = static_cast<float>(place % 7);
+        p.z = rng() % 2 == 0 ? 0.0f : 0.04f;  // written alike
+        p.number = static_cast<std::int32_t>(rng() % 5);
+      }
+      std::map<std::string, std::uint32_t> first;
+      std::vector<Twin> want;
+      for (std::uint32_t i = 0; i < n; ++i) {
+        char buf[3 * kFloatTextMax];
+        std::size_t k = formatfloat(t[i].x, buf);
+        k += formatfloat(t[i].y, buf + k);
+        k += formatfloat(t[i].z, buf + k);
+        const auto [at, fresh] = first.emplace(std::to_string(t[i].team) + " " + std::string(buf, k), i);
+        if (!fresh) want.push_back(Twin{i, at->second});
+      }
+      for (const std::size_t most : {std::size_t{100}, n}) {
+        std::uint64_t count = 0;
+        const std::vector<Twin> got = samepositions(t.data(), n, most, count);
+        EXPECT_EQ(count, want.size());
+        ASSERT_EQ(got.size(), std::min(most, want.size()));
+        for (std::size_t k = 0; k < got.size(); ++k) {
+          EXPECT_EQ(got[k].record, want[k].record);
+          EXPECT_EQ(got[k].first, want[k].first);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
