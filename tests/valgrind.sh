@@ -15,6 +15,8 @@ jobs=${2:-$(nproc)}
 # uses the shared C++ runtime: memcheck takes the runtime's own calls of
 # operator new for its own allocator, and every delete of such a block, by
 # the tool's free(), for a mismatch. Those reports are left out for the tool.
+# The programs the tests start through the shell (patch, git, pre-commit)
+# are not the project's: they are not traced.
 # Valgrind runs the tool many times slower: the tests' bound on a run is
 # stretched to match.
 export TRAKSORT_TEST_ANYNAME=1 TRAKSORT_TEST_NOLIMITS=1 TRAKSORT_TEST_TIMEOUT_SCALE=30
@@ -31,6 +33,7 @@ for t in unit_tests run_test corpus_test; do
   for ((i = 0; i < shards; ++i)); do
     log="$build/valgrind-$t-$i.log"
     GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$i valgrind -q --vgdb=no --error-exitcode=99 --trace-children=yes \
+      --trace-children-skip='*/sh,*/bash,*/patch,*/git,*/pre-commit' \
       --leak-check=full --show-mismatched-frees="$mismatched" "$build/tests/$t" > "$log" 2>&1 &
     pids+=($!)
     logs+=("$log")
