@@ -390,10 +390,35 @@ bool hasacl(const std::vector<char>& names) {
   return false;
 }
 
+// Limits, in an access ACL as the system stores it (a version, then
+// entries of a 16-bit tag, 16-bit permissions and a 32-bit ID, little
+// endian), the owning group's entry to what others may do: for a file whose
+// group is not the one the entry was for.
+void limitgroupentry(std::vector<char>& acl) {
+  constexpr unsigned kGroupObj = 0x04, kOther = 0x20;
+  constexpr std::size_t kHead = 4, kEntry = 8;
+  const auto u16 = [&acl](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(acl[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(acl[at + 1])) << 8;
+  };
+  unsigned other = 0;
+  for (std::size_t at = kHead; at + kEntry <= acl.size(); at += kEntry) {
+    if (u16(at) == kOther) other = u16(at + 2);
+  }
+  for (std::size_t at = kHead; at + kEntry <= acl.size(); at += kEntry) {
+    if (u16(at) != kGroupObj) continue;
+    const unsigned perm = u16(at + 2) & other;
+    acl[at + 2] = static_cast<char>(perm & 0xff);
+    acl[at + 3] = static_cast<char>(perm >> 8);
+  }
+}
+
 // Gives the new file (open as `fd`) the access ACL and the user.*
-// attributes among `names`, those of the file `from` it replaces. Once
-// its mode is set: setting the ACL sets the mode's permission bits from it.
-bool copyattributes(OutputFile& out, const std::string& from, const std::vector<char>& names, int fd) {
+// attributes among `names`, those of the file `from` it replaces; where
+// the group is not kept, the ACL's entry for the owning group does no more
+// than others may. Once its mode is set: setting the ACL sets the mode's
+// permission bits from it.
+bool copyattributes(OutputFile& out, const std::string& from, const std::vector<char>& names, int fd, bool groupkept) {
   std::vector<char> value;
   for (std::size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
     const char* name = &names[at];
@@ -402,6 +427,7 @@ bool copyattributes(OutputFile& out, const std::string& from, const std::vector<
       if (errno == ENODATA) continue;  // gone meanwhile
       return fail(out, errno);
     }
+    if (!groupkept && std::strcmp(name, kAccessAcl) == 0) limitgroupentry(value);
     if (fsetxattr(fd, name, value.data(), value.size(), 0) != 0) return fail(out, errno);
   }
   return true;
@@ -415,6 +441,7 @@ bool copyattributes(OutputFile& out, const std::string& from, const std::vector<
 bool setowner(OutputFile& out) {
   const int fd = fileno(out.fp);
   auto mode = static_cast<mode_t>(out.mode);
+  bool groupkept = true;
   if (out.replaces) {
     const auto owner = static_cast<uid_t>(out.owner);
     const auto group = static_cast<gid_t>(out.group);
@@ -428,6 +455,9 @@ bool setowner(OutputFile& out) {
       if (fstat(fd, &now) != 0) return fail(out, errno);
     }
     if (now.st_uid != owner || now.st_gid != group) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+    // A group that is not the file's may do no more than others could.
+    groupkept = now.st_gid == group;
+    if (!groupkept) mode &= ~static_cast<mode_t>(S_IRWXG & ~((mode & S_IRWXO) << 3));
   }
 #if defined(__linux__)
   // An ACL that the new file took from its folder's default ACL goes,
@@ -442,7 +472,7 @@ bool setowner(OutputFile& out) {
 #endif
   if (fchmod(fd, mode) != 0) return fail(out, errno);
 #if defined(__linux__)
-  return !out.replaces || copyattributes(out, out.target, names, fd);
+  return !out.replaces || copyattributes(out, out.target, names, fd, groupkept);
 #else
   return true;
 #endif

@@ -563,6 +563,32 @@ TEST(Hostile, AReplacedFileKeepsItsAclAndAttributes) {
   EXPECT_EQ(readfile(other / "b.qc"), kTidied);
   EXPECT_EQ(attribute(other / "b.qc", "system.posix_acl_access"), "(none)");
   EXPECT_EQ(modeof(other / "b.qc"), 0640u);
+
+  // Replaced by a user who cannot give the new file the old one's group:
+  // the ACL's entry for the owning group (which could write), now the
+  // user's own group, does no more than others may; that for group 4242
+  // stays.
+  if (!nobodycanrun()) GTEST_SKIP() << kNobodyCannotRun;
+  TempDir third;
+  chmod(third.path.c_str(), 0777);
+  writefile(third / "c.qc", kScript);
+  ASSERT_EQ(chown((third / "c.qc").c_str(), kNobody, 0), 0);
+  const std::string writers =
+      aclvalue({{kUserObj, 6, kNone}, {kGroupObj, 6, kNone}, {kGroup, 6, 4242}, {kMask, 6, kNone}, {kOther, 4, kNone}});
+  ASSERT_EQ(setxattr((third / "c.qc").c_str(), "system.posix_acl_access", writers.data(), writers.size(), 0), 0);
+  RunSetup setup;
+  runasnobody(setup);
+  const Outcome asnobody = runtool(third.path, {"-i", "c.qc"}, setup);
+  EXPECT_EQ(asnobody.status, 0);
+  EXPECT_EQ(asnobody.errors, "");
+  EXPECT_EQ(readfile(third / "c.qc"), kTidied);
+  struct stat st {};
+  ASSERT_EQ(stat((third / "c.qc").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, kNobody);
+  EXPECT_EQ(
+      attribute(third / "c.qc", "system.posix_acl_access"),
+      aclvalue(
+          {{kUserObj, 6, kNone}, {kGroupObj, 4, kNone}, {kGroup, 6, 4242}, {kMask, 6, kNone}, {kOther, 4, kNone}}));
 }
 
 }  // namespace

@@ -573,6 +573,26 @@ TEST(Robust, TheReplacedOutputKeepsItsOwnerGroupAndMode) {
          EXPECT_EQ(st.st_gid, kNobody);
          EXPECT_EQ(st.st_mode & 07777, 0755u);
        }},
+      {"a group that cannot be kept: it may do no more than others",
+       nobodycanrun,
+       kNobodyCannotRun,
+       {"-o", "w/in.out", "in.qc"},
+       [](const TempDir& d) {
+         const fs::path w = reachable(d, "w", 0777);
+         writefile(w / "in.out", kEarlier);
+         EXPECT_EQ(chown((w / "in.out").c_str(), kNobody, 0), 0);
+         chmod((w / "in.out").c_str(), 0664);
+         chmod((d / "in.qc").c_str(), 0644);
+       },
+       runasnobody,
+       0,
+       counts(1, "w/in.out"),
+       "",
+       [](const TempDir& d) {
+         const struct stat st = statof(d / "w" / "in.out");
+         EXPECT_EQ(st.st_gid, kNobody);
+         EXPECT_EQ(st.st_mode & 07777, 0644u);
+       }},
       {"a read-only output of the user's own, not root: refused",
        nobodycanrun,
        kNobodyCannotRun,
