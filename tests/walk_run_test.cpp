@@ -95,6 +95,15 @@ TEST(Folder, EveryScriptBelowItInByteOrderOfThePaths) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.console, "");
 
+  // A name beyond ASCII, found and opened (by the Windows build in its code
+  // page).
+  writefile(d / "\xc3\xa9t\xc3\xa9.qc", kDirty);
+  o = runtool(dir.path, {"--diff", "maps"}, setup);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, "");
+  EXPECT_EQ(diffednames(o.console).size(), 1u) << o.console;
+  fs::remove(d / "\xc3\xa9t\xc3\xa9.qc");
+
   // A folder without scripts: nothing to do.
   o = runtool(dir.path, {"--diff", "maps/.git/..", "maps/a/deeper/.."}, setup);
   EXPECT_EQ(o.status, 0);
