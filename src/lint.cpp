@@ -300,10 +300,16 @@ bool otherspellingrounds(double value, float read, const std::string& written) {
          roundsto(std::string_view(exact, static_cast<std::size_t>(n)), written);
 }
 
+// Says, where `fixed` is given, what --fix does with a line of which the
+// run without it says `fault`: in terms of the line as written.
+void sayfixed(std::string* fixed, std::string text) {
+  if (fixed != nullptr) *fixed = std::move(text);
+}
+
 // Compares one coordinate as written with the value read: empty when they
 // agree, otherwise why not. `shifted` is set when a value other than the
-// written one was read.
-std::string coordinatefault(std::string_view tok, float read, bool& shifted) {
+// written one was read; `fixed`, where given, to what --fix does instead.
+std::string coordinatefault(std::string_view tok, float read, bool& shifted, std::string* fixed = nullptr) {
   if (isnearexact(tok) && samebits(readfloat(tok.data(), tok.size()), read)) return "";
   char w[kFloatTextMax];
   const std::string written(w, formatfloat(read, w));
@@ -321,6 +327,7 @@ std::string coordinatefault(std::string_view tok, float read, bool& shifted) {
   }
   if (!samebits(readfloat(tok.data(), tok.size()), read)) {
     shifted = true;
+    sayfixed(fixed, "coordinate '" + quoted(tok) + "' read whole (read as " + written + " without --fix)");
     return "coordinate '" + quoted(tok) + "' is read as " + written;
   }
   if (!roundsto(tok, written)) return "coordinate " + quoted(tok) + " is written as " + written;
@@ -328,7 +335,8 @@ std::string coordinatefault(std::string_view tok, float read, bool& shifted) {
 }
 
 // Compares a team or number as written with the value read.
-std::string integerfault(const char* what, std::string_view tok, std::int32_t read, bool& shifted) {
+std::string integerfault(const char* what, std::string_view tok, std::int32_t read, bool& shifted,
+                         std::string* fixed = nullptr) {
   const std::size_t sign = !tok.empty() && (tok[0] == '+' || tok[0] == '-') ? 1 : 0;
   std::size_t end = sign;
   while (end < tok.size() && tok[end] >= '0' && tok[end] <= '9') ++end;
@@ -349,27 +357,37 @@ std::string integerfault(const char* what, std::string_view tok, std::int32_t re
   }
   if (v == read) return "";
   shifted = true;
+  sayfixed(fixed, std::string(what) + " '" + quoted(tok) + "' read whole (read as " + std::to_string(read) +
+                      " without --fix)");
   return std::string(what) + " '" + quoted(tok) + "' is read as " + std::to_string(read);
 }
 
 // Why the statement reader's record differs from a careful reading, or
 // empty when it does not; `shifted` as above, for any field.
-std::string fieldfault(const Careful& c, const WP& wp, bool& shifted) {
-  std::string fault = coordinatefault(c.coord[0], wp.x, shifted);
-  auto next = [&](std::string more) {
-    if (fault.empty()) fault = std::move(more);
+std::string fieldfault(const Careful& c, const WP& wp, bool& shifted, std::string* fixed = nullptr) {
+  std::string said;  // what --fix does of the first fault
+  std::string fault = coordinatefault(c.coord[0], wp.x, shifted, &said);
+  auto next = [&](std::string more, const std::string& fix) {
+    if (!fault.empty()) return;
+    fault = std::move(more);
+    said = fix;
   };
-  next(coordinatefault(c.coord[1], wp.y, shifted));
-  next(coordinatefault(c.coord[2], wp.z, shifted));
-  next(integerfault("team", c.team, wp.team, shifted));
-  next(integerfault("number", c.number, wp.number, shifted));
+  for (int k = 1; k < 5; ++k) {
+    std::string fix;
+    std::string more = k < 3    ? coordinatefault(c.coord[k], k == 1 ? wp.y : wp.z, shifted, &fix)
+                       : k == 3 ? integerfault("team", c.team, wp.team, shifted, &fix)
+                                : integerfault("number", c.number, wp.number, shifted, &fix);
+    next(std::move(more), fix);
+  }
   const std::string_view last(wp.unknown.data(), wp.unknown.size());
   if (c.last.empty()) {
-    next("empty last argument");
+    next("empty last argument", "");
   } else if (last != c.last && trim(last) != c.last) {
     shifted = true;
-    next("last argument '" + quoted(c.last) + "' is read as '" + quoted(last) + "'");
+    next("last argument '" + quoted(c.last) + "' is read as '" + quoted(last) + "'",
+         "the whole last argument '" + quoted(c.last) + "' kept (read as '" + quoted(last) + "' without --fix)");
   }
+  if (!fault.empty()) sayfixed(fixed, said);
   return fault;
 }
 
@@ -431,7 +449,7 @@ std::string longlinefault() {
 
 // The fault of a statement line read as one statement, or empty when the
 // output carries it as written.
-std::string singlefault(const LineView& v, std::size_t marker);
+std::string singlefault(const LineView& v, std::size_t marker, std::string* fixed = nullptr);
 
 // A line of several pieces, each read as a statement or dropped: nothing is
 // lost when each piece with the marker is a statement the reader reads as
@@ -455,27 +473,53 @@ bool piecesarestatements(const LineView& v) {
 
 // The fault of a statement line, or empty when the output carries it as
 // written.
-std::string statementfault(const LineView& v, std::size_t marker, bool commented) {
-  if (commented) return "statement in a comment is written as a live statement";
-  if (v.statements > 1 && piecesarestatements(v)) return "";
-  return singlefault(v, marker);
+// What --fix does with a line read in pieces of 79 by the run without it.
+std::string longlinefixed() {
+  return "the whole line read (read in pieces of " + std::to_string(kPieceMax) + " without --fix)";
 }
 
-std::string singlefault(const LineView& v, std::size_t marker) {
-  if (marker == std::string_view::npos || !v.leadstatement || v.statements > 1) return longlinefault();
+// The fault of a statement line, or empty when the output carries it as
+// written; `fixed`, where given, is set to what --fix, which reads it whole,
+// does with it.
+std::string statementfault(const LineView& v, std::size_t marker, bool commented, std::string* fixed = nullptr) {
+  if (commented) return "statement in a comment is written as a live statement";
+  if (v.statements > 1 && piecesarestatements(v)) return "";
+  return singlefault(v, marker, fixed);
+}
+
+std::string singlefault(const LineView& v, std::size_t marker, std::string* fixed) {
+  if (marker == std::string_view::npos || !v.leadstatement || v.statements > 1) {
+    sayfixed(fixed, longlinefixed());
+    return longlinefault();
+  }
   const bool longline = v.length > kPieceMax;
   Careful c;
   if (!readcarefully(v.text, marker, c)) {
-    if (c.fault == kNoClose && longline && v.overflow) return longlinefault();
+    if (c.fault == kNoClose && longline && v.overflow) {
+      sayfixed(fixed, longlinefixed());
+      return longlinefault();
+    }
     return c.fault != nullptr ? c.fault : c.faulttext;
   }
-  if (c.quotefault != nullptr) return c.quotefault;
+  if (c.quotefault != nullptr) {
+    sayfixed(fixed, "the vector read in its double quotes (its fields cut otherwise without --fix)");
+    return c.quotefault;
+  }
   bool shifted = false;
-  std::string fault = fieldfault(c, *v.first, shifted);
+  std::string fault = fieldfault(c, *v.first, shifted, fixed);
   if (!fault.empty()) {
-    if (longline && c.end > kPieceMax) return longlinefault();
-    if (shifted && c.tabinvector) return "tab inside the vector";
-    if (shifted && c.blankaftervector) return "blank between the vector and its comma shifts the fields";
+    if (longline && c.end > kPieceMax) {
+      sayfixed(fixed, longlinefixed());
+      return longlinefault();
+    }
+    if (shifted && c.tabinvector) {
+      sayfixed(fixed, "the vector read across its tabs (its fields shifted without --fix)");
+      return "tab inside the vector";
+    }
+    if (shifted && c.blankaftervector) {
+      sayfixed(fixed, "the fields read past the blank after the vector (shifted without --fix)");
+      return "blank between the vector and its comma shifts the fields";
+    }
     return fault;
   }
   if (!isblank(v.text.substr(0, marker))) {
@@ -485,8 +529,12 @@ std::string singlefault(const LineView& v, std::size_t marker) {
   if (isblank(rest) && !v.overflow) return "";
   // A second statement, not a comment that names the marker.
   const std::string dropped = "'" + quoted(droppedtext(v, rest)) + "'";
-  if (trim(rest).substr(0, kMarkerText.size()) == kMarkerText)
+  if (trim(rest).substr(0, kMarkerText.size()) == kMarkerText) {
+    sayfixed(fixed, "second statement on the line written as a statement of its own");
     return "second statement on the line is dropped: " + dropped;
+  }
+  // --fix reads the line whole only where what follows is a comment.
+  sayfixed(fixed, "comment after the statement kept");
   return "text after the statement is dropped: " + dropped;
 }
 
@@ -927,22 +975,17 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
   // What the run without --fix would say of this line tells whether this
   // one writes it otherwise.
   std::string was;
+  std::string fixed;  // the same in terms of what this run does
   if (v.statements == 0) {
     was = droppedfault(v);
   } else {
-    was = statementfault(v, v.text.find(kMarkerText), scan.commented);
+    was = statementfault(v, v.text.find(kMarkerText), scan.commented, &fixed);
     // Where the run without --fix writes the line as written, this run
     // writes what it writes, to the byte (a last argument with white space
     // around it keeps it).
     if (was.empty() && v.first != nullptr && f.statements.size() == 1 && f.comment.empty()) f.statements[0] = *v.first;
   }
-  if (!was.empty()) {
-    if (!f.comment.empty() && was.compare(0, 24, "text after the statement") == 0) {
-      was = "comment after the statement kept";
-    } else if (f.statements.size() > 1 && was.compare(0, 16, "second statement") == 0) {
-      was = "second statement on the line written as a statement of its own";
-    }
-  }
+  if (!was.empty()) was = fixed.empty() ? "read whole (without --fix: " + was + ")" : fixed;
   fixrecords(lint, f, was, v.text);
 }
 

@@ -31,7 +31,8 @@ std::string fixableout(int numinc) {
 std::string notes(const std::string& name, bool renumbered = false) {
   return name + ":3: note: fixed: comment after the statement kept; written as SpawnWaypointNum('1.0 2.0 3.0', 2, " +
          (renumbered ? "0" : "1") + ", 0); // two\n" + name + ":4: note: fixed: comment line kept\n" + name +
-         ":5: note: fixed: tab inside the vector; written as SpawnWaypointNum('4.0 5.0 6.0', 1, " +
+         ":5: note: fixed: the vector read across its tabs (its fields shifted without --fix); written as "
+         "SpawnWaypointNum('4.0 5.0 6.0', 1, " +
          (renumbered ? "0" : "4") + ", 0);\n";
 }
 

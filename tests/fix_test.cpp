@@ -34,30 +34,32 @@ const Row kRows[] = {
     // Read as the author meant it: a note.
     {"tabs in the vector", "\t\tSpawnWaypointNum('480\t-64\t24', 1, 1, 0)",
      "\t\tSpawnWaypointNum('480.0 -64.0 24.0', 1, 1, 0);\n",
-     "note: fixed: tab inside the vector; written as SpawnWaypointNum('480.0 -64.0 24.0', 1, 1, 0);"},
+     "note: fixed: the vector read across its tabs (its fields shifted without --fix); written as "
+     "SpawnWaypointNum('480.0 -64.0 24.0', 1, 1, 0);"},
     {"double quotes", "\t\tSpawnWaypointNum(\"32 32 32\", 2, 6, 0);",
      "\t\tSpawnWaypointNum('32.0 32.0 32.0', 2, 6, 0);\n",
-     "note: fixed: double quotes around the vector; written as SpawnWaypointNum('32.0 32.0 32.0', 2, 6, 0);"},
+     "note: fixed: the vector read in its double quotes (its fields cut otherwise without --fix); written as "
+     "SpawnWaypointNum('32.0 32.0 32.0', 2, 6, 0);"},
     {"blank before the comma", "\t\tSpawnWaypointNum('512 -64 24' , 1, 3, 0);",
      "\t\tSpawnWaypointNum('512.0 -64.0 24.0', 1, 3, 0);\n",
-     "note: fixed: blank between the vector and its comma shifts the fields; written as "
+     "note: fixed: the fields read past the blank after the vector (shifted without --fix); written as "
      "SpawnWaypointNum('512.0 -64.0 24.0', 1, 3, 0);"},
     {"flags with blanks", "\t\tSpawnWaypointNum('1 2 3', 1, 4, CAMP | DUCK);",
      "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, CAMP | DUCK);\n",
-     "note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+     "note: fixed: the whole last argument 'CAMP | DUCK' kept (read as 'CAMP' without --fix); written as "
      "SpawnWaypointNum('1.0 2.0 3.0', 1, 4, CAMP | DUCK);"},
     {"flags in parentheses", "\t\tSpawnWaypointNum('1 2 3', 1, 4, (CAMP|DUCK));",
      "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, (CAMP|DUCK));\n",
-     "note: fixed: last argument '(CAMP|DUCK)' is read as '(CAMP|DUCK'; written as "
+     "note: fixed: the whole last argument '(CAMP|DUCK)' kept (read as '(CAMP|DUCK' without --fix); written as "
      "SpawnWaypointNum('1.0 2.0 3.0', 1, 4, (CAMP|DUCK));"},
     {"a string with escaped quotes and a comment opener in it",
      "\t\tSpawnWaypointNum('1 2 3', 2, 2, \"say \\\"/*\\\"\");",
      "\t\tSpawnWaypointNum('1.0 2.0 3.0', 2, 2, \"say \\\"/*\\\"\");\n",
-     "note: fixed: last argument '\"say \\\"/*\\\"\"' is read as '\"say'; written as "
+     "note: fixed: the whole last argument '\"say \\\"/*\\\"\"' kept (read as '\"say' without --fix); written as "
      "SpawnWaypointNum('1.0 2.0 3.0', 2, 2, \"say \\\"/*\\\"\");"},
     {"a long statement", "\t\tSpawnWaypointNum('-1024.125 768.125 -88.125', 1, 4, CAMP_AND_DUCK_AND_JUMP_HERE);",
      "\t\tSpawnWaypointNum('-1024.1 768.1 -88.1', 1, 4, CAMP_AND_DUCK_AND_JUMP_HERE);\n",
-     "note: fixed: line longer than 79 characters; it is read in pieces of 79; written as "
+     "note: fixed: the whole line read (read in pieces of 79 without --fix); written as "
      "SpawnWaypointNum('-1024.1 768.1 -88.1', 1, 4, CAMP_AND_DUCK_AND_JUMP_HERE);"},
     {"a comment after it", "\t\tSpawnWaypointNum('1 2 3', 1, 4, 0); // sniper nest  ",
      "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, 0); // sniper nest\n",

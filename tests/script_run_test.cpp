@@ -547,13 +547,15 @@ TEST(Script, EachMapIsRenumberedWholeAndCheckedForTwinsWithin) {
       {"no increment",
        {},
        "routes.expected",
-       "routes.qc:6: note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+       "routes.qc:6: note: fixed: the whole last argument 'CAMP | DUCK' kept (read as 'CAMP' without --fix); written "
+       "as "
        "SpawnWaypointNum('200.0 0.0 24.0', 1, 4, CAMP | DUCK);\n"
        "routes.qc:9: note: fixed: comment after the statement kept; written as "
        "SpawnWaypointNum('300.0 0.0 24.0', 2, 30, 0); // sniper\n"
        "routes.qc:15: warning: team 2 number 30 also at line 9\n",
        "routes.qc:15: warning: team 2 number 30 also at line 9\n",
-       "routes.qc:7: note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+       "routes.qc:7: note: fixed: the whole last argument 'CAMP | DUCK' kept (read as 'CAMP' without --fix); written "
+       "as "
        "SpawnWaypointNum('200.0 0.0 24.0', 1, 4, CAMP | DUCK);\n"
        "routes.qc:8: note: fixed: comment after the statement kept; written as "
        "SpawnWaypointNum('300.0 0.0 24.0', 2, 30, 0); // sniper\n"
@@ -561,13 +563,15 @@ TEST(Script, EachMapIsRenumberedWholeAndCheckedForTwinsWithin) {
       {"increment 3",
        {"3"},
        "routes-3.expected",
-       "routes.qc:6: note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+       "routes.qc:6: note: fixed: the whole last argument 'CAMP | DUCK' kept (read as 'CAMP' without --fix); written "
+       "as "
        "SpawnWaypointNum('200.0 0.0 24.0', 1, 3, CAMP | DUCK);\n"
        "routes.qc:10: note: fixed: comment after the statement kept; written as "
        "SpawnWaypointNum('300.0 0.0 24.0', 2, 12, 0); // sniper\n"
        "routes.qc:17: warning: team 2 number 30 also at line 10\n",
        "routes.qc:17: warning: team 2 number 12 also at line 10\n",
-       "routes.qc:7: note: fixed: last argument 'CAMP | DUCK' is read as 'CAMP'; written as "
+       "routes.qc:7: note: fixed: the whole last argument 'CAMP | DUCK' kept (read as 'CAMP' without --fix); written "
+       "as "
        "SpawnWaypointNum('200.0 0.0 24.0', 1, 3, CAMP | DUCK);\n"
        "routes.qc:8: note: fixed: comment after the statement kept; written as "
        "SpawnWaypointNum('300.0 0.0 24.0', 2, 12, 0); // sniper\n"
