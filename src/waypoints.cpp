@@ -389,18 +389,31 @@ void writerange(DosWriter& out, At at, std::size_t begin, std::size_t end, int n
 
 // Reads the records through the order, each asked for some records ahead,
 // so that the cache misses overlap instead of following one another. A
-// record may straddle two cache lines.
+// record may straddle two cache lines. Where there is no prefetch (as in
+// WebAssembly), the next records are read together every so often, each
+// read waiting for none of the others, so that their misses overlap there.
 struct Gather {
   const WP* wp;
   const std::uint32_t* order;
   std::size_t numway;
+  mutable volatile std::uint32_t touched = 0;  // what those reads gave, kept so that they are made
   const WP& operator()(std::size_t i) const {
+#if defined(__GNUC__) && !defined(__wasm__)
     constexpr std::size_t kAhead = 12;
-#if defined(__GNUC__)
     if (i + kAhead < numway) {
       const char* ahead = reinterpret_cast<const char*>(&wp[order[i + kAhead]]);
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + sizeof(WP) - 1);
+    }
+#else
+    constexpr std::size_t kTogether = 32;
+    if (i % kTogether == 0) {
+      std::uint32_t sum = 0;
+      const std::size_t end = numway - i < kTogether ? numway : i + kTogether;
+      for (std::size_t j = i; j < end; ++j) {
+        sum += static_cast<std::uint32_t>(wp[order[j]].team) + static_cast<std::uint32_t>(wp[order[j]].number);
+      }
+      touched = sum;
     }
 #endif
     return wp[order[i]];
@@ -418,7 +431,7 @@ struct BlockEffect {
   bool split = false;  // a second team begins inside it
 };
 
-BlockEffect effectof(const Gather& at, std::size_t begin, std::size_t end, int numinc) {
+BlockEffect effectof(Gather at, std::size_t begin, std::size_t end, int numinc) {
   BlockEffect e;
   e.team = at(begin).team;
   e.number = at(begin).number;
