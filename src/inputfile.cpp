@@ -61,10 +61,11 @@ bool samefile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 #endif
 
 #if defined(_WIN32)
+// Windows has no inode, and gives an open file another device number than
+// its name: size and time alone.
 FileStamp stampofstat(const struct _stat64& st) {
   FileStamp f;
   f.known = true;
-  f.device = static_cast<unsigned long long>(st.st_dev);
   f.size = static_cast<unsigned long long>(st.st_size);
   f.seconds = static_cast<long long>(st.st_mtime);
   return f;
