@@ -28,8 +28,10 @@
   const clearButton = $("clear");
 
   const tools = traksortTools();
-  // Inputs larger than this are tidied off the page's thread.
-  const workerFrom = tools.showLimit;
+  // Every input is tidied in the worker (the page's own thread only where
+  // no worker can be had); for one larger than this the page notes how far
+  // the worker is.
+  const noteFrom = tools.showLimit;
   // The picture is asked for up to this size of input.
   const pictureUpTo = 16 << 20;
 
@@ -119,7 +121,7 @@
     if (event.dataTransfer.files.length > 0) useFile(event.dataTransfer.files[0]);
   });
 
-  // The core on this thread, made on first use.
+  // The core on this thread, made on first use, where no worker can be had.
   let coreTidy = null;
   async function tidyHere(bytes, options) {
     coreTidy ??= traksortCore();
@@ -159,6 +161,8 @@
         reject(new Error(event.message || "the worker failed"));
       };
     });
+    // Heard by the first tidy that awaits it; not a failure of its own.
+    workerReady.catch(() => {});
     return w;
   }
   // Sends the input (the file itself, which the worker reads, or bytes,
@@ -173,6 +177,16 @@
       else w.postMessage({ id, bytes, options }, [bytes.buffer]);
     });
   }
+
+  // The worker is started once the page has shown itself, so that the
+  // first tidy does not wait for the core to be made.
+  setTimeout(() => {
+    try {
+      if (worker === undefined) worker = startWorker();
+    } catch {
+      // The first tidy tries again, and tells why it fails.
+    }
+  }, 100);
 
   const stages = { reading: "reading the file", tidying: "tidying", comparing: "finding what changed" };
 
@@ -194,9 +208,10 @@
     let ticker = null;
     try {
       let r;
-      if (size > workerFrom && worker !== null) {
+      if (worker !== null) {
         let stage = "starting";
         const note = () => {
+          if (size <= noteFrom) return;
           const seconds = ((performance.now() - started) / 1000).toFixed(1);
           progress.textContent = `${megabytes(size)} MB in the background: ${stages[stage] ?? stage}... ${seconds} s`;
         };
@@ -216,7 +231,7 @@
           r = await tidyHere(bytes, options);
         }
       } else {
-        if (size > workerFrom) progress.textContent = `tidying ${megabytes(size)} MB on this page's thread...`;
+        if (size > noteFrom) progress.textContent = `tidying ${megabytes(size)} MB on this page's thread...`;
         bytes ??= new Uint8Array(await file.arrayBuffer());
         r = await tidyHere(bytes, options);
       }
@@ -411,30 +426,17 @@
   });
 
   // The picture: the SVG the core drew, put into the page as elements (so
-  // that its waypoints answer the pointer), kept to the elements and
-  // attributes a drawing has: nothing in it can run or fetch anything.
+  // that its waypoints answer the pointer) once the worker has found it
+  // to hold only the elements and attributes of a drawing: nothing in it
+  // can run or fetch anything.
   const pictureView = $("picture-view");
   const pictureNote = $("picture-note");
   const pictureTip = $("picture-tip");
   const pictureScroll = $("picture-scroll");
   const svgButton = $("download-svg");
-  const drawing = new Set(["svg", "g", "rect", "path", "polyline", "polygon", "line", "circle", "ellipse", "text",
-    "tspan", "title", "desc", "defs", "marker", "lineargradient", "radialgradient", "stop", "clippath", "pattern"]);
+  const zoomButtons = [$("zoom-out"), $("zoom-fit"), $("zoom-in")];
   let picture = null; // {blob, name} of the last picture
   let zoom = 0; // 0 fits the width; else the drawing's own size times this
-
-  function cleanDrawing(node) {
-    for (const el of [...node.querySelectorAll("*")]) {
-      if (!drawing.has(el.localName.toLowerCase()) || el.namespaceURI !== "http://www.w3.org/2000/svg") {
-        el.remove();
-        continue;
-      }
-      for (const attr of [...el.attributes]) {
-        const name = attr.name.toLowerCase();
-        if (name.startsWith("on") || name.includes("href") || name === "style") el.removeAttribute(attr.name);
-      }
-    }
-  }
 
   function showPicture(p, options, size) {
     pictureTip.hidden = true;
@@ -442,9 +444,10 @@
     picture = null;
     svgButton.disabled = true;
     svgButton.textContent = "Download picture";
+    for (const button of zoomButtons) button.disabled = true;
     if (!p) {
       pictureNote.textContent = size > pictureUpTo
-        ? `No picture: the input is over ${megabytes(pictureUpTo)} MB.`
+        ? `No picture for an input over ${megabytes(pictureUpTo)} MB here: the command line's --svg draws it.`
         : "No picture came with this run.";
       return;
     }
@@ -452,8 +455,11 @@
     picture = { blob: p.blob, name: `${outputName(options.name, "script")}.svg` };
     svgButton.disabled = false;
     svgButton.textContent = `Download ${picture.name}`;
+    const what = `${plural(p.maps, "map")}, ${plural(p.waypoints, "waypoint")}`;
     if (p.text === null) {
-      pictureNote.textContent = `The picture is ${megabytes(p.blob.size)} MB, too large to draw here: download it.`;
+      pictureNote.textContent = p.large
+        ? `${what}: the picture is ${megabytes(p.blob.size)} MB, too large to draw here; download it.`
+        : `${what}: the picture holds more than a drawing, and is not put into the page; download it.`;
       return;
     }
     const doc = new DOMParser().parseFromString(p.text, "image/svg+xml");
@@ -462,22 +468,11 @@
       pictureNote.textContent = "The picture could not be read.";
       return;
     }
-    cleanDrawing(svg);
-    // The page shows a waypoint's title itself, at once, in place of the
-    // browser's late tooltip.
-    for (const circle of svg.querySelectorAll("circle[data-line]")) {
-      const title = circle.querySelector("title");
-      if (title === null) continue;
-      circle.dataset.title = title.textContent;
-      title.remove();
-    }
-    const maps = svg.querySelectorAll("g.map").length;
-    const points = svg.querySelectorAll("circle[data-line]").length;
-    pictureNote.textContent = `${plural(maps, "map")}, ${plural(points, "waypoint")}: ` +
-      "point at one for its statement, click it to select its line.";
-    const shown = document.importNode(svg, true);
+    pictureNote.textContent = `${what}: point at one for its statement, click it to select its line.`;
+    const shown = document.adoptNode(svg);
     shown.removeAttribute("height");
     pictureView.append(shown);
+    for (const button of zoomButtons) button.disabled = false;
     applyZoom();
   }
 
@@ -505,7 +500,14 @@
 
   pictureView.addEventListener("mouseover", (event) => {
     const circle = event.target.closest("circle[data-line]");
-    if (circle === null || !circle.dataset.title) {
+    // The page shows a waypoint's title itself, at once, in place of the
+    // browser's late tooltip: the title moves into the circle's data.
+    const title = circle?.querySelector("title");
+    if (title) {
+      circle.dataset.title = title.textContent;
+      title.remove();
+    }
+    if (!circle?.dataset.title) {
       pictureTip.hidden = true;
       return;
     }

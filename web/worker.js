@@ -15,9 +15,9 @@ function traksortTools() {
   const mostRows = 5000;
   // Lines of context around each change in the view.
   const context = 3;
-  // A picture larger than this is not drawn in the page, only downloaded:
-  // its many thousands of waypoints would make the page slow to answer.
-  const drawLimit = 4 << 20;
+  // A picture larger than this (some 8,000 waypoints) is not drawn in the
+  // page, only downloaded: the page would be slow to answer with it.
+  const drawLimit = 2 << 20;
 
   const decoder = new TextDecoder();
 
@@ -282,6 +282,11 @@ function traksortTools() {
     let removed = 0;
     let added = 0;
     let cut = false; // rows left out for want of room
+    const put = (row) => {
+      if (rows.length < mostRows) rows.push(row);
+      else cut = true;
+    };
+    const same = (i, j) => put(["same", i + 1, text(a, input, i), j + 1, text(b, output, j)]);
     let i = 0;
     let j = 0;
     for (let k = 0; k < script.length; k += 2) {
@@ -291,11 +296,9 @@ function traksortTools() {
         // Context after the previous change and before the next one.
         const after = k > 0 ? Math.min(context, count) : 0;
         const before = k + 2 < script.length ? Math.min(context, count - after) : 0;
-        const full = rows.length < mostRows;
-        if (!full && k + 2 < script.length) cut = true;
-        for (let c = 0; c < after && full; ++c) rows.push(["same", i + c + 1, text(a, input, i + c), j + c + 1, text(b, output, j + c)]);
-        if (count > after + before && full) rows.push(["skip", count - after - before, "", 0, ""]);
-        for (let c = count - before; c < count && full; ++c) rows.push(["same", i + c + 1, text(a, input, i + c), j + c + 1, text(b, output, j + c)]);
+        for (let c = 0; c < after; ++c) same(i + c, j + c);
+        if (count > after + before) put(["skip", count - after - before, "", 0, ""]);
+        for (let c = count - before; c < count; ++c) same(i + c, j + c);
         i += count;
         j += count;
         continue;
@@ -305,14 +308,10 @@ function traksortTools() {
       if (op === 1 && script[k + 2] === 2) k += 2;
       removed += r;
       added += d;
-      for (let c = 0; c < Math.max(r, d); ++c) {
-        if (rows.length >= mostRows) {
-          cut = true;
-          break;
-        }
+      for (let c = 0; c < Math.max(r, d) && !cut; ++c) {
         const left = c < r;
         const right = c < d;
-        rows.push([left && right ? "changed" : left ? "removed" : "added",
+        put([left && right ? "changed" : left ? "removed" : "added",
           left ? i + c + 1 : 0, left ? text(a, input, i + c) : "",
           right ? j + c + 1 : 0, right ? text(b, output, j + c) : ""]);
       }
@@ -330,6 +329,24 @@ function traksortTools() {
       inputEnds: ends(a),
       outputEnds: ends(b),
     };
+  }
+
+  // True when every tag of the SVG text `svg` is one of a drawing's, with
+  // no handler, link or style among its attributes: only such a picture
+  // is put into the page (the text between tags holds no '<', as the
+  // writer escapes it).
+  const drawingTags = new Set(["svg", "g", "rect", "path", "polyline", "polygon", "line", "circle", "ellipse",
+    "text", "tspan", "title", "desc", "defs", "marker", "lineargradient", "radialgradient", "stop", "clippath"]);
+  function drawable(svg) {
+    const tag = /<(\/?)([^\s>/]*)([^>]*)>/g;
+    for (let m = tag.exec(svg); m !== null; m = tag.exec(svg)) {
+      const name = m[2].toLowerCase();
+      if (name.startsWith("?") || (m[1] === "/" && drawingTags.has(name))) continue;
+      if (!drawingTags.has(name)) return false;
+      const names = m[3].replace(/"[^"]*"|'[^']*'/g, "").replace(/\/$/, "");
+      if (/(^|\s)(on|[\w:-]*href|style)/i.test(names) || /[<]/.test(names)) return false;
+    }
+    return true;
   }
 
   // The run's result `r` on `input`, ready to show: the start of the output
@@ -357,11 +374,14 @@ function traksortTools() {
     if (r.svg) {
       const svg = typeof r.svg === "string" ? r.svg : decoder.decode(r.svg);
       result.picture = {
-        size: svg.length,
-        text: svg.length <= drawLimit ? svg : null,
+        text: svg.length <= drawLimit && drawable(svg) ? svg : null,
+        large: svg.length > drawLimit,
+        maps: (svg.match(/<g class="map"/g) || []).length,
+        waypoints: (svg.match(/<circle\b[^>]*\bdata-line=/g) || []).length,
         blob: new Blob([svg], { type: "image/svg+xml" }),
       };
     }
+    lap("picture");
     result.blob = new Blob([r.output], { type: "application/octet-stream" });
     lap("blob");
     return result;
@@ -402,5 +422,5 @@ function traksortTools() {
     self.postMessage({ ready: true });
   }
 
-  return { showLimit, head, tidyAndFinish, serve };
+  return { showLimit, head, changes, drawable, tidyAndFinish, serve };
 }

@@ -351,7 +351,7 @@ try {
       .replace(/&quot;/g, "\"").replace(/&apos;/g, "'")]);
   const wantCircles = circlesIn(mapsSvg);
   const drawn = await page.$$eval("#picture-view svg circle[data-line]",
-    (cs) => cs.map((c) => [Number(c.dataset.line), c.dataset.title]));
+    (cs) => cs.map((c) => [Number(c.dataset.line), c.dataset.title ?? c.querySelector("title")?.textContent]));
   check(wantCircles.length === 26 && JSON.stringify(drawn) === JSON.stringify(wantCircles),
     "the picture's waypoints are the command line's", `${drawn.length} drawn, ${wantCircles.length} in its file`);
   check((await page.$$eval("#picture-view svg g.map", (gs) => gs.length)) === (mapsSvg.match(/<g class="map"/g) || []).length &&
@@ -401,7 +401,7 @@ try {
       ["script", "foreignobject", "image", "a", "use"].includes(e.localName.toLowerCase())).length,
     handlers: [...el.querySelectorAll("*")].flatMap((e) => [...e.attributes].map((a) => a.name))
       .filter((n) => /^on|href/i.test(n)).length,
-    titles: [...el.querySelectorAll("circle[data-line]")].map((c) => c.dataset.title).join("\n"),
+    titles: [...el.querySelectorAll("circle[data-line]")].map((c) => c.querySelector("title")?.textContent).join("\n"),
   }));
   check(markup.circles === 2 && markup.foreign === 0 && markup.handlers === 0 &&
     markup.titles.includes("<svg/onload=alert(2)>"), "markup in a script or a name stays text in the picture",
