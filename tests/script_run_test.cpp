@@ -698,10 +698,16 @@ std::string vectorof(const std::string& line) {
 int checklines(const std::string& errors, const std::string& text, bool written) {
   int checked = 0;
   for (std::size_t at = 0; at < errors.size();) {
-    const std::size_t end = errors.find('\n', at);
-    const std::string message = errors.substr(at, end - at);
+    std::size_t end = errors.find('\n', at);
+    if (end == std::string::npos) end = errors.size();
+    std::string message = errors.substr(at, end - at);
     at = end + 1;
+    if (!message.empty() && message.back() == '\r') message.pop_back();
     const std::size_t colon = message.find(':', message.find(':') + 1);
+    if (colon == std::string::npos) {
+      ADD_FAILURE() << "not a message of a line: " << message;
+      continue;
+    }
     const std::string name = message.substr(0, message.find(':'));
     const std::uint64_t line = std::stoull(message.substr(name.size() + 1, colon - name.size() - 1));
     const std::string held = lineof(text, line);
