@@ -9,7 +9,8 @@ namespace {
 std::size_t utf8at(std::string_view s, std::uint32_t& cp) {
   const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   const unsigned char c = b(0);
-  const std::size_t n = c >= 0xf0 && c <= 0xf4 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c <= 0xdf ? 2 : 0;
+  // 0xf5 to 0xff start no sequence at all.
+  const std::size_t n = c >= 0xf5 ? 0 : c >= 0xf0 ? 4 : c >= 0xe0 ? 3 : c >= 0xc2 && c <= 0xdf ? 2 : 0;
   if (n == 0 || s.size() < n) return 0;
   cp = c & (0x7fu >> n);
   for (std::size_t i = 1; i < n; ++i) {

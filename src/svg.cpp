@@ -349,13 +349,15 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
     const double kx0 = std::ceil(x0 / bar.length), ky0 = std::ceil(y0 / bar.length);
     if ((x1 - x0) / bar.length < 40 && (y1 - y0) / bar.length < 40) {
       out += "<path class=\"grid\" stroke=\"#e6e6e0\" fill=\"none\" d=\"";
-      for (int k = 0; (kx0 + k) * bar.length <= x1; ++k) {
+      // At most as many lines as fit; where the map's numbers are too large
+      // for a step to change them, no more than that either.
+      for (int k = 0; k <= 40 && (kx0 + k) * bar.length <= x1; ++k) {
         out += 'M';
         putpoint(out, v.px((kx0 + k) * bar.length), top);
         out += 'V';
         put(out, top + v.height);
       }
-      for (int k = 0; (ky0 + k) * bar.length <= y1; ++k) {
+      for (int k = 0; k <= 40 && (ky0 + k) * bar.length <= y1; ++k) {
         out += 'M';
         putpoint(out, kPlotX, v.py((ky0 + k) * bar.length));
         out += 'H';

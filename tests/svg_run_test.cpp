@@ -348,6 +348,7 @@ TEST(Picture, DrawsEveryWaypointOnOneScaleAndEachRouteInNumberOrder) {
        {},
        "1:1:0w 2:1:1w 3:1:2w",
        ""},
+      {"one waypoint far out", "far.qc", line("1e30 -2e30 5", "1, 0, 0"), {}, "1:1:0w", ""},
       {"an infinite coordinate",
        "inf.qc",
        line("1e39 0 0", "1, 0, 0") + line("1 2 0", "1, 1, 0") + line("5 9 0", "1, 2, 0"),
