@@ -228,6 +228,19 @@ try {
     "the change view marks changed lines beside unchanged ones", JSON.stringify(fixView.map((row) => row.kind)));
   check(/Line ends: LF in, CR LF out/.test(await page.$eval("#change-note", (el) => el.textContent)),
     "the change view says how the line ends changed");
+  // The screenshot with a warned waypoint pointed at and clicked: its
+  // title shown, its line selected in the input.
+  const warned = await page.$("#picture-view circle.warned[data-line]");
+  check(warned !== null, "the picture rings a warned waypoint");
+  if (warned !== null) {
+    await warned.hover();
+    await warned.click();
+    // Twins stand at one place: the one on top takes the click.
+    const line = Number(await page.$eval("#picture-view circle.picked", (el) => el.dataset.line));
+    const got = await page.$eval("#input", (el) => el.value.slice(el.selectionStart, el.selectionEnd));
+    check(got === pasted.split(/\r?\n/)[line - 1], `--fix: a click on a warned waypoint selects its line ${line}`,
+      JSON.stringify(got));
+  }
   await page.screenshot({ path: join(buildWasm, "page.png") });
   await page.click("#changes-tab");
   check(await page.$eval("#change-view", (el) => el.checkVisibility()), "the Changes tab shows the change view");
