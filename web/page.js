@@ -598,6 +598,18 @@
     if (last !== null) save(last.blob, last.name);
   });
 
+  // The help folds away on Escape or a click elsewhere.
+  const help = $("help");
+  document.addEventListener("click", (event) => {
+    if (help.open && !help.contains(event.target)) help.open = false;
+  });
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Escape" && help.open) {
+      help.open = false;
+      help.querySelector("summary").focus();
+    }
+  });
+
   // Tabs: one panel shown at a time.
   for (const tab of document.querySelectorAll("[role=tab]")) {
     tab.addEventListener("click", () => {

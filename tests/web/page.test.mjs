@@ -250,6 +250,17 @@ try {
   check(await page.$eval("#notes", (el) => [...el.querySelectorAll("li")].every((li) => li.checkVisibility())),
     "the notes show once unfolded");
 
+  // The help says what a map is and which lines the messages name; Escape
+  // folds it.
+  await page.click("#help summary");
+  const help = await page.$eval("#help .help-text", (el) => ({ text: el.textContent.replace(/\s+/g, " "),
+    shown: el.checkVisibility() }));
+  check(help.shown && /a map is every block of statements that stands directly within one brace pair/.test(help.text) &&
+    /whole-script mode it names the line where its statement stands in the script as written/.test(help.text),
+    "the help says what a map is and which lines the messages name", help.text);
+  await page.keyboard.press("Escape");
+  check(!(await page.$eval("#help", (el) => el.open)), "Escape folds the help");
+
   // 2. The snippet run, chosen by keyboard; a warning entry selects its
   // line of the input, and so does an input line's number in the change
   // view.
