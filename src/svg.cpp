@@ -269,6 +269,13 @@ class Taken {
     owners_.push_back(owner);
     forcells(b, [&](std::size_t c) { cells_[c].push_back(id); });
   }
+  // True when the cell at (x, y) holds so many boxes that no label beside
+  // it could be free: not worth a try.
+  bool crowded(double x, double y) const {
+    bool full = false;
+    forcells(Box{x, y, x, y}, [&](std::size_t c) { full = cells_[c].size() > 24; });
+    return full;
+  }
   // True when `b` overlaps no box but those of `owner`.
   bool free(const Box& b, std::size_t owner) const {
     bool clear = true;
@@ -558,6 +565,7 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
     put(text, points[i].number);
     const double w = 6.2 * static_cast<double>(text.size()) + 2;
     const double x = at[i].x, y = at[i].y;
+    if (taken.crowded(x, y)) continue;
     // Right, left, above, below: the first place that is free.
     const Taken::Box tries[] = {{x + r + 2, y - 6, x + r + 2 + w, y + 5},
                                 {x - r - 2 - w, y - 6, x - r - 2, y + 5},
