@@ -299,8 +299,12 @@ std::size_t formatfloat(float v, char* out) {
 }
 
 std::size_t formatint(std::int64_t v, char* out) {
-  // The magnitude in unsigned arithmetic, so the lowest value needs no
-  // special case.
+  // A single digit, as nearly every team is, takes no count. The magnitude
+  // in unsigned arithmetic, so the lowest value needs no special case.
+  if (v >= 0 && v < 10) {
+    out[0] = static_cast<char>('0' + v);
+    return 1;
+  }
   if (v >= 0) return formatunsigned(static_cast<std::uint64_t>(v), out);
   out[0] = '-';
   return 1 + formatunsigned(0 - static_cast<std::uint64_t>(v), out + 1);
