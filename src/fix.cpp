@@ -123,7 +123,6 @@ void readscriptblock(std::string_view lines, std::uint64_t firstline, const Bloc
   lint.at.afterfirst = true;  // a block has no preamble
   readparts(lint, lines, split);
   lintend(lint);
-  if (into.records.capacity() > 2 * into.records.size() + 16) into.records.shrink_to_fit();
   into.extras = std::move(fix.extras);
   into.pending = std::move(fix.pending);
   into.keptlines = std::move(fix.keptlines);
@@ -179,7 +178,8 @@ BlockLines blocklines(const ReadBlock& block, int numinc) {
   return at;
 }
 
-void writeblock(const ReadBlock& block, int numinc, const std::int64_t* numbers, std::string_view indent,
+void writeblock(const WP* records, const std::uint32_t* order, std::size_t numway, const std::vector<Attached>& extras,
+                std::string_view pending, int numinc, const std::int64_t* numbers, std::string_view indent,
                 std::string_view eol, DosWriter& out) {
   Layout layout;
   layout.indent = indent;
@@ -187,9 +187,15 @@ void writeblock(const ReadBlock& block, int numinc, const std::int64_t* numbers,
   layout.firstblank = false;
   layout.rawbefore = true;
   layout.numbers = numbers;
-  writeattached(out, block.records.data(), block.order.data(), block.order.size(), numinc, block.extras, layout);
-  writebytes(out, block.pending.data(), block.pending.size());
+  writeattached(out, records, order, numway, numinc, extras, layout);
+  writebytes(out, pending.data(), pending.size());
   flushtext(out);
+}
+
+void writeblock(const ReadBlock& block, int numinc, const std::int64_t* numbers, std::string_view indent,
+                std::string_view eol, DosWriter& out) {
+  writeblock(block.records.data(), block.order.data(), block.order.size(), block.extras, block.pending, numinc, numbers,
+             indent, eol, out);
 }
 
 void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,

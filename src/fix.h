@@ -90,3 +90,9 @@ BlockLines blocklines(const ReadBlock& block, int numinc);
 /// after an empty line).
 void writeblock(const ReadBlock& block, int numinc, const std::int64_t* numbers, std::string_view indent,
                 std::string_view eol, DosWriter& out);
+
+/// writeblock on a block's parts: its `numway` records, their order, what
+/// travels with them and the lines after the last.
+void writeblock(const WP* records, const std::uint32_t* order, std::size_t numway, const std::vector<Attached>& extras,
+                std::string_view pending, int numinc, const std::int64_t* numbers, std::string_view indent,
+                std::string_view eol, DosWriter& out);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "byterun.h"
 #include "pipeline.h"
@@ -365,8 +366,66 @@ std::uint64_t linecount(std::string_view text) {
   return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
 }
 
-// The statements of one map as one table, ordered: the table of its one
-// block where it has one, else the blocks' records one after another.
+// What the reading of every block left, in tables of the script, so that
+// a block costs next to nothing beside its statements: the records of
+// block b, and their order, lines as read and lines in the block as
+// written, stand from begin[b] to begin[b + 1].
+struct Reads {
+  std::vector<WP> records;
+  std::vector<std::uint32_t> order;    // counted from the block's first record
+  std::vector<std::uint32_t> lines;    // as read
+  std::vector<std::uint64_t> written;  // from the block's first line as written (0)
+  std::vector<std::size_t> begin{0};
+  std::vector<std::uint64_t> count;  // the lines each block is written in
+
+  // What a few blocks have beside their statements.
+  struct Extra {
+    std::vector<Attached> attached;
+    std::string pending;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;  // (as read, as written)
+    std::vector<Warning> warnings;
+    std::uint64_t more = 0;
+    std::uint64_t morenotes = 0;
+  };
+  std::vector<std::uint32_t> extraof;  // each block's, or UINT32_MAX
+  std::vector<Extra> extras;
+
+  std::size_t size(std::size_t b) const { return begin[b + 1] - begin[b]; }
+  const WP* recordsof(std::size_t b) const { return records.data() + begin[b]; }
+  const std::uint32_t* orderof(std::size_t b) const { return order.data() + begin[b]; }
+  const Extra* extra(std::size_t b) const { return extraof[b] == UINT32_MAX ? nullptr : &extras[extraof[b]]; }
+};
+
+// Takes a block as read (`block`, whose records it moves) and where its
+// lines go once written.
+void takeblock(Reads& r, ReadBlock& block, BlockLines& at) {
+  std::move(block.records.begin(), block.records.end(), std::back_inserter(r.records));
+  r.order.insert(r.order.end(), block.order.begin(), block.order.end());
+  r.lines.insert(r.lines.end(), block.found.lines.begin(), block.found.lines.end());
+  r.lines.resize(r.records.size(), 0);
+  r.written.insert(r.written.end(), at.records.begin(), at.records.end());
+  r.begin.push_back(r.records.size());
+  r.count.push_back(at.count);
+  const LintFound& f = block.found;
+  if (block.extras.empty() && block.pending.empty() && at.kept.empty() && f.warnings.empty() && f.more == 0 &&
+      f.morenotes == 0) {
+    r.extraof.push_back(UINT32_MAX);
+    return;
+  }
+  r.extraof.push_back(static_cast<std::uint32_t>(r.extras.size()));
+  Reads::Extra e;
+  e.attached = std::move(block.extras);
+  e.pending = std::move(block.pending);
+  e.kept = std::move(at.kept);
+  e.warnings = std::move(block.found.warnings);
+  e.more = f.more;
+  e.morenotes = f.morenotes;
+  r.extras.push_back(std::move(e));
+}
+
+// The statements of one map as one table, ordered: the blocks' records one
+// after another, where they stand in the script's table when the blocks
+// follow one another, else copied.
 struct MapTable {
   std::vector<WP> joined;
   const WP* wp = nullptr;
@@ -376,20 +435,29 @@ struct MapTable {
   std::vector<std::size_t> start;  // where each block's records begin, and the end
 };
 
-MapTable maptable(const std::vector<ReadBlock>& reads, const std::vector<std::size_t>& blocks) {
+MapTable maptable(const Reads& reads, const std::vector<std::size_t>& blocks) {
   MapTable t;
   t.start.push_back(0);
-  for (const std::size_t b : blocks) t.start.push_back(t.start.back() + reads[b].records.size());
+  bool together = true;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    t.start.push_back(t.start.back() + reads.size(blocks[k]));
+    if (k > 0 && blocks[k] != blocks[k - 1] + 1) together = false;
+  }
   t.size = t.start.back();
   if (blocks.size() == 1) {
-    t.wp = reads[blocks[0]].records.data();
-    t.order = reads[blocks[0]].order.data();
+    t.wp = reads.recordsof(blocks[0]);
+    t.order = reads.orderof(blocks[0]);
     return t;
   }
-  t.joined.reserve(t.size);
-  for (const std::size_t b : blocks) t.joined.insert(t.joined.end(), reads[b].records.begin(), reads[b].records.end());
-  t.joinedorder = orderpoints(t.joined.data(), t.joined.size());
-  t.wp = t.joined.data();
+  if (together) {
+    t.wp = reads.recordsof(blocks[0]);
+  } else {
+    t.joined.reserve(t.size);
+    for (const std::size_t b : blocks)
+      t.joined.insert(t.joined.end(), reads.recordsof(b), reads.recordsof(b) + reads.size(b));
+    t.wp = t.joined.data();
+  }
+  t.joinedorder = orderpoints(t.wp, t.size);
   t.order = t.joinedorder.data();
   return t;
 }
@@ -404,52 +472,59 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
   ScriptShape shape = findshape(script, split);
   std::vector<Block>& blocks = shape.blocks;
   const std::size_t nb = blocks.size();
-  std::vector<ReadBlock> reads(nb);
-  std::vector<BlockLines> at(nb);
+  Reads reads;
   // Where each block begins in the script as written, as lines.
   std::vector<std::uint64_t> outfirst(nb);
   std::int64_t shift = 0;
-  for (std::size_t b = 0; b < nb; ++b) {
-    Block& block = blocks[b];
-    const std::string_view lines = script.substr(block.begin, block.end - block.begin);
-    canonicallayout(lines, block.firstline, block);
-    readscriptblock(lines, block.firstline, BlockReading{block.indent, block.eol, true, numinc != 0}, reads[b], split);
-    at[b] = blocklines(reads[b], numinc);
-    outfirst[b] = static_cast<std::uint64_t>(static_cast<std::int64_t>(block.firstline) + shift);
-    shift += static_cast<std::int64_t>(at[b].count) - static_cast<std::int64_t>(linecount(lines));
+  {
+    ReadBlock block;  // one block at a time, its room kept for the next
+    for (std::size_t b = 0; b < nb; ++b) {
+      Block& place = blocks[b];
+      const std::string_view lines = script.substr(place.begin, place.end - place.begin);
+      canonicallayout(lines, place.firstline, place);
+      readscriptblock(lines, place.firstline, BlockReading{place.indent, place.eol, true, numinc != 0}, block, split);
+      BlockLines at = blocklines(block, numinc);
+      outfirst[b] = static_cast<std::uint64_t>(static_cast<std::int64_t>(place.firstline) + shift);
+      shift += static_cast<std::int64_t>(at.count) - static_cast<std::int64_t>(linecount(lines));
+      takeblock(reads, block, at);
+    }
   }
   // The line a message names for record r of block b, and for a line of
   // block b as read.
   const auto lineof = [&](std::size_t b, std::size_t r) -> std::uint64_t {
-    if (run.outputlines) return outfirst[b] + at[b].records[r];
-    return r < reads[b].found.lines.size() ? reads[b].found.lines[r] : blocks[b].firstline;
+    const std::size_t i = reads.begin[b] + r;
+    return run.outputlines ? outfirst[b] + reads.written[i] : reads.lines[i];
   };
   const auto lineat = [&](std::size_t b, std::uint64_t line) -> std::uint64_t {
     if (!run.outputlines) return line;
-    const BlockLines& l = at[b];
-    const std::vector<std::uint32_t>& records = reads[b].found.lines;
-    const auto kept = std::lower_bound(l.kept.begin(), l.kept.end(), std::pair<std::uint64_t, std::uint64_t>{line, 0});
-    const auto record = std::lower_bound(records.begin(), records.end(), line);
-    const bool haskept = kept != l.kept.end();
-    const bool hasrecord =
-        record != records.end() && static_cast<std::size_t>(record - records.begin()) < l.records.size();
-    // A line that is not written: the next one that is.
-    if (haskept && (!hasrecord || kept->first <= *record)) return outfirst[b] + kept->second;
-    if (hasrecord) return outfirst[b] + l.records[static_cast<std::size_t>(record - records.begin())];
-    return outfirst[b] + (l.count > 0 ? l.count - 1 : 0);
+    const Reads::Extra* e = reads.extra(b);
+    const auto lines = reads.lines.begin() + static_cast<std::ptrdiff_t>(reads.begin[b]);
+    const auto linesend = reads.lines.begin() + static_cast<std::ptrdiff_t>(reads.begin[b + 1]);
+    const auto record = std::lower_bound(lines, linesend, line);
+    const bool hasrecord = record != linesend;
+    if (e != nullptr) {
+      const auto kept =
+          std::lower_bound(e->kept.begin(), e->kept.end(), std::pair<std::uint64_t, std::uint64_t>{line, 0});
+      // A line that is not written: the next one that is.
+      if (kept != e->kept.end() && (!hasrecord || kept->first <= *record)) return outfirst[b] + kept->second;
+    }
+    if (hasrecord) return lineof(b, static_cast<std::size_t>(record - lines));
+    return outfirst[b] + (reads.count[b] > 0 ? reads.count[b] - 1 : 0);
   };
 
   const Maps maps = mapsof(shape);
   std::vector<std::vector<std::int64_t>> numbers(maps.blocks.size());
-  std::vector<std::vector<Warning>> said(nb);  // the messages of each block
-  std::vector<std::size_t> tstart(nb);         // where each block's records begin in its map's table
+  std::vector<std::size_t> tstart(nb);  // where each block's records begin in its map's table
+  // The messages, each with its block; in block order, then line order, at
+  // the end.
+  std::vector<std::pair<std::size_t, Warning>> said;
   std::uint64_t more = 0;
   std::uint64_t morenotes = 0;
   // The first block of map m that holds a statement (not only lines kept
   // as written), or SIZE_MAX.
   const auto firstblock = [&](std::size_t m) {
     for (const std::size_t b : maps.blocks[m]) {
-      if (!reads[b].order.empty()) return b;
+      if (reads.size(b) > 0) return b;
     }
     return SIZE_MAX;
   };
@@ -476,7 +551,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
     for (Warning& w : table) {
       const std::size_t k = blockof(w.record);
       w.record = UINT32_MAX;
-      said[mine[k]].push_back(std::move(w));
+      said.emplace_back(mine[k], std::move(w));
     }
     // A map inside another that holds statements is numbered apart from it:
     // said on the first statement of each as written.
@@ -491,35 +566,40 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       if (outer != kNoPair) {
         Warning w;
         const std::size_t enclosing = firstblock(maps.ofpair[outer + 1]);
-        w.line = lineof(inner, reads[inner].order[0]);
-        w.also = lineof(enclosing, reads[enclosing].order[0]);
+        w.line = lineof(inner, reads.orderof(inner)[0]);
+        w.also = lineof(enclosing, reads.orderof(enclosing)[0]);
         w.text = kApart + std::to_string(w.also);
-        said[inner].push_back(std::move(w));
+        said.emplace_back(inner, std::move(w));
       }
     }
     for (std::size_t k = 0; k < mine.size(); ++k) {
       const std::size_t b = mine[k];
       tstart[b] = t.start[k];
-      LintFound& found = reads[b].found;
+      if (reads.extraof[b] == UINT32_MAX) continue;
+      Reads::Extra& e = reads.extras[reads.extraof[b]];
+      const WP* records = reads.recordsof(b);
+      const std::size_t n = reads.size(b);
       const std::int64_t* given = numinc != 0 ? numbers[m].data() + t.start[k] : nullptr;
-      if (given != nullptr) lintrenumbered(found, reads[b].records.data(), given);
+      LintFound found;
+      found.warnings = std::move(e.warnings);
+      if (given != nullptr) lintrenumbered(found, records, given);
       for (Warning& w : found.warnings) {
         // A note on a line written as it stands but for its number: none
         // where the number stays.
-        if (w.ifrenumbered && given != nullptr && w.record < reads[b].records.size() &&
-            given[w.record] == reads[b].records[w.record].number) {
+        if (w.ifrenumbered && given != nullptr && w.record < n && given[w.record] == records[w.record].number) {
           continue;
         }
-        w.line = w.record != UINT32_MAX && w.record < at[b].records.size() ? lineof(b, w.record) : lineat(b, w.line);
+        w.line = w.record != UINT32_MAX && w.record < n ? lineof(b, w.record) : lineat(b, w.line);
         w.record = UINT32_MAX;
-        said[b].push_back(std::move(w));
+        said.emplace_back(b, std::move(w));
       }
-      more += found.more;
-      morenotes += found.morenotes;
-      std::stable_sort(said[b].begin(), said[b].end(),
-                       [](const Warning& x, const Warning& y) { return x.line < y.line; });
+      more += e.more;
+      morenotes += e.morenotes;
     }
   }
+  std::stable_sort(said.begin(), said.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second.line < y.second.line;
+  });
 
   if (run.maps != nullptr) {
     // The name of each outermost pair: its function's, from the text
@@ -541,27 +621,34 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       view.name = top == kNoPair || names[top].empty() ? run.filename : names[top];
       const std::size_t first = firstblock(m);
       if (pair != top && first != SIZE_MAX)
-        view.name += ", line " + std::to_string(lineof(first, reads[first].order[0]));
+        view.name += ", line " + std::to_string(lineof(first, reads.orderof(first)[0]));
       std::size_t k = 0;
       for (const std::size_t b : mine) {
-        const ReadBlock& r = reads[b];
-        for (const std::uint32_t i : r.order) {
-          const WP& p = r.records[i];
+        const WP* records = reads.recordsof(b);
+        const std::uint32_t* order = reads.orderof(b);
+        for (std::size_t j = 0; j < reads.size(b); ++j) {
+          const WP& p = records[order[j]];
           MapPoint point;
-          point.line = lineof(b, i);
+          point.line = lineof(b, order[j]);
           point.team = p.team;
-          point.number = numinc != 0 ? numbers[m][k + i] : p.number;
+          point.number = numinc != 0 ? numbers[m][k + order[j]] : p.number;
           point.last.assign(p.unknown.data(), p.unknown.size());
           point.x = p.x;
           point.y = p.y;
           point.z = p.z;
           view.points.push_back(std::move(point));
         }
-        k += r.records.size();
-        for (const Warning& w : said[b]) {
-          if (w.note) continue;
-          view.warned.push_back(w.line);
-          if (w.also != 0) view.warned.push_back(w.also);
+        k += reads.size(b);
+      }
+      // The messages are in block order, and a map's blocks too.
+      for (const std::size_t b : mine) {
+        auto at =
+            std::lower_bound(said.begin(), said.end(), b,
+                             [](const std::pair<std::size_t, Warning>& x, std::size_t key) { return x.first < key; });
+        for (; at != said.end() && at->first == b; ++at) {
+          if (at->second.note) continue;
+          view.warned.push_back(at->second.line);
+          if (at->second.also != 0) view.warned.push_back(at->second.also);
         }
       }
       std::sort(view.warned.begin(), view.warned.end());
@@ -570,32 +657,37 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
     }
   }
 
-  for (std::vector<Warning>& list : said) {
-    for (Warning& w : list) {
-      if (messages.warnings.size() < kWarningsKept) {
-        messages.warnings.push_back(std::move(w));
-      } else {
-        ++(w.note ? messages.morenotes : messages.more);
-      }
+  for (auto& [b, w] : said) {
+    if (messages.warnings.size() < kWarningsKept) {
+      messages.warnings.push_back(std::move(w));
+    } else {
+      ++(w.note ? messages.morenotes : messages.more);
     }
   }
   messages.more += more;
   messages.morenotes += morenotes;
 
+  static const std::vector<Attached> kNone;
   std::size_t pos = 0;
   for (std::size_t b = 0; b < nb; ++b) {
     const Block& block = blocks[b];
     writebytes(out, script.data() + pos, block.begin - pos);
     const std::string_view lines = script.substr(block.begin, block.end - block.begin);
     const std::int64_t* given = numinc != 0 ? numbers[maps.of[b]].data() + tstart[b] : nullptr;
+    const Reads::Extra* e = reads.extra(b);
+    const auto write = [&](DosWriter& into) {
+      writeblock(reads.recordsof(b), reads.orderof(b), reads.size(b), e != nullptr ? e->attached : kNone,
+                 e != nullptr ? std::string_view(e->pending) : std::string_view(), numinc, given, block.indent,
+                 block.eol, into);
+    };
     if (lines.back() == '\n') {
-      writeblock(reads[b], numinc, given, block.indent, block.eol, out);
+      write(out);
     } else {
       // The script's last line keeps having no line end; a carriage return
       // it ends with stays, as a byte of the line.
       std::string last;
       DosWriter into(nullptr, &last);
-      writeblock(reads[b], numinc, given, block.indent, block.eol, into);
+      write(into);
       if (!last.empty() && last.back() == '\n') {
         last.pop_back();
         if (lines.back() != '\r' && !last.empty() && last.back() == '\r') last.pop_back();
