@@ -704,7 +704,9 @@ int checklines(const std::string& errors, const std::string& text, bool written)
     at = end + 1;
     if (!message.empty() && message.back() == '\r') message.pop_back();
     const std::size_t colon = message.find(':', message.find(':') + 1);
-    if (colon == std::string::npos) {
+    const std::string number =
+        colon == std::string::npos ? "" : message.substr(message.find(':') + 1, colon - message.find(':') - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
       ADD_FAILURE() << "not a message of a line: " << message;
       continue;
     }
@@ -792,6 +794,7 @@ TEST(Script, EveryMessageNamesTheLineOfItsStatement) {
         }
         args.insert(args.end(), row.extra.begin(), row.extra.end());
         const Outcome o = runtool(dir.path, args, setup);
+        EXPECT_FALSE(o.hung);
         const bool written = mode[1] == 'i';
         const std::string text = std::string(mode) == "-i -" ? o.console : written ? readfile(dir / "m.qc") : input;
         EXPECT_GE(checklines(o.errors, text, written), row.warnings) << o.errors;
