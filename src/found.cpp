@@ -1,0 +1,168 @@
+#include "found.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "statement.h"
+
+void showsrecords(Warning* w, std::uint32_t record, std::uint32_t records, std::size_t length, std::size_t tail) {
+  if (w == nullptr) return;
+  w->record = record;
+  w->records = records;
+  w->end = w->text.size() - tail;
+  w->at = w->end - length;
+}
+
+void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
+  const auto offset = static_cast<std::uint32_t>(into.lines.size());
+  for (std::uint32_t line : part.lines) {
+    into.lines.push_back(line + before < UINT32_MAX ? static_cast<std::uint32_t>(line + before) : UINT32_MAX);
+  }
+  for (Warning& w : part.warnings) {
+    if (into.warnings.size() < kWarningsKept) {
+      into.warnings.push_back(std::move(w));
+      into.warnings.back().line += before;
+      if (into.warnings.back().record != UINT32_MAX) into.warnings.back().record += offset;
+    } else {
+      ++(w.note ? into.morenotes : into.more);
+    }
+  }
+  into.more += part.more;
+  into.morenotes += part.morenotes;
+  for (Warning& w : part.plainmissed) {
+    if (into.plainmissed.size() < kWarningsKept)
+      into.plainmissed.push_back(Warning{w.line + before, std::move(w.text)});
+  }
+  into.plainlines += part.plainlines;
+}
+
+namespace {
+
+// Warns of each pair of `pairs` (a record and the earliest of its group in
+// the table) on the member of its group that lineof names later: each
+// group's earliest line is named by the others.
+void warngroups(std::vector<Twin> pairs, const std::function<std::uint64_t(std::uint32_t)>& lineof,
+                const std::function<std::string(std::uint32_t)>& text, std::vector<Warning>& into) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const Twin& a, const Twin& b) { return a.first < b.first; });
+  for (std::size_t g = 0; g < pairs.size();) {
+    std::size_t end = g;
+    while (end < pairs.size() && pairs[end].first == pairs[g].first) ++end;
+    std::uint32_t anchor = pairs[g].first;
+    std::uint64_t anchorline = lineof(anchor);
+    for (std::size_t k = g; k < end; ++k) {
+      const std::uint64_t line = lineof(pairs[k].record);
+      if (line < anchorline) {
+        anchor = pairs[k].record;
+        anchorline = line;
+      }
+    }
+    for (std::size_t k = g; k <= end; ++k) {
+      const std::uint32_t member = k == end ? pairs[g].first : pairs[k].record;
+      if (member == anchor) continue;
+      Warning w;
+      w.line = lineof(member);
+      w.also = anchorline;
+      w.text = text(member) + std::to_string(anchorline);
+      w.record = member;
+      into.push_back(std::move(w));
+    }
+    g = end;
+  }
+}
+
+}  // namespace
+
+std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std::size_t numway,
+                                   const std::function<std::uint64_t(std::uint32_t)>& lineof, std::uint64_t& more) {
+  std::uint64_t twincount = 0;
+  std::uint64_t placecount = 0;
+  const std::vector<Twin> twins = twinpoints(wp, order, numway, kWarningsKept, twincount);
+  const std::vector<Twin> places = samepositions(wp, numway, kWarningsKept, placecount);
+  more = twincount - twins.size() + placecount - places.size();
+  std::vector<Warning> found;
+  warngroups(
+      twins, lineof,
+      [&](std::uint32_t r) {
+        return "team " + std::to_string(wp[r].team) + " number " + std::to_string(wp[r].number) + " also at line ";
+      },
+      found);
+  const std::size_t firstplace = found.size();
+  warngroups(
+      places, lineof, [](std::uint32_t) { return std::string("same position as line "); }, found);
+  // In line order, a twin before a place given twice on one line.
+  std::vector<std::size_t> kind(found.size());
+  for (std::size_t k = 0; k < found.size(); ++k) kind[k] = k < firstplace ? 0 : 1;
+  std::vector<std::size_t> at(found.size());
+  for (std::size_t k = 0; k < at.size(); ++k) at[k] = k;
+  std::stable_sort(at.begin(), at.end(), [&](std::size_t a, std::size_t b) {
+    return found[a].line != found[b].line ? found[a].line < found[b].line : kind[a] < kind[b];
+  });
+  std::vector<Warning> sorted;
+  sorted.reserve(found.size());
+  for (const std::size_t k : at) sorted.push_back(std::move(found[k]));
+  if (sorted.size() > kWarningsKept) {
+    more += sorted.size() - kWarningsKept;
+    sorted.resize(kWarningsKept);
+  }
+  return sorted;
+}
+
+void lintrenumbered(LintFound& found, const WP* wp, const std::int64_t* numbers) {
+  for (Warning& w : found.warnings) {
+    if (w.records == 0 || w.record == UINT32_MAX) continue;
+    const std::string shown = recordstext(wp + w.record, w.records, numbers + w.record);
+    w.text.replace(w.at, w.end - w.at, shown);
+    w.end = w.at + shown.size();
+  }
+}
+
+void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc) {
+  LintFound& f = lint.found;
+  std::uint64_t more = 0;
+  std::vector<Warning> table = tablewarnings(
+      wp, order, numway,
+      [&](std::uint32_t record) -> std::uint64_t { return record < f.lines.size() ? f.lines[record] : 0; }, more);
+  f.more += more;
+  if (!table.empty()) {
+    // Merged with the warnings in line order; what is past those kept is
+    // counted.
+    std::vector<Warning> merged;
+    std::size_t k = 0;
+    for (Warning& t : table) {
+      while (k < f.warnings.size() && f.warnings[k].line <= t.line) merged.push_back(std::move(f.warnings[k++]));
+      t.record = UINT32_MAX;
+      merged.push_back(std::move(t));
+    }
+    while (k < f.warnings.size()) merged.push_back(std::move(f.warnings[k++]));
+    while (merged.size() > kWarningsKept) {
+      ++(merged.back().note ? f.morenotes : f.more);
+      merged.pop_back();
+    }
+    f.warnings = std::move(merged);
+  }
+  if (numinc == 0) return;
+  // The statements shown, with the numbers they are written with.
+  std::vector<std::uint32_t> records;
+  for (const Warning& w : f.warnings) {
+    for (std::uint32_t i = 0; i < w.records; ++i) records.push_back(w.record + i);
+  }
+  if (records.empty()) return;
+  const std::vector<std::int64_t> numbers = writtennumbers(wp, order, numway, numinc, records);
+  std::size_t k = 0;
+  for (Warning& w : f.warnings) {
+    if (w.records == 0) continue;
+    const std::string shown = recordstext(wp + w.record, w.records, numbers.data() + k);
+    k += w.records;
+    w.text.replace(w.at, w.end - w.at, shown);
+    w.end = w.at + shown.size();
+  }
+}
+
+std::uint64_t warningcount(const Lint& lint) {
+  std::uint64_t n = lint.found.more;
+  for (const Warning& w : lint.found.warnings) n += w.note ? 0 : 1;
+  return n;
+}

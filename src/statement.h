@@ -1,0 +1,83 @@
+// A statement read as written, and how what the statement reader made of
+// its line differs from it: the fault that the run without --fix has with
+// the line, in words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "waypoints.h"
+
+/// Text for a warning: on one line, control characters escaped, and cut
+/// short when it is long.
+std::string quoted(std::string_view s, std::size_t most = 60);
+
+/// Where `s` holds a byte other than printable ASCII and white space, what
+/// it is, for a warning about a number or a vector that it splits: "" when
+/// there is none.
+std::string unusualin(std::string_view s);
+
+constexpr char kNoClose[] = "no closing parenthesis";
+
+/// What a careful reading finds in one statement: the marker, "(", a quoted
+/// vector of three numbers, three more arguments separated by commas, ")"
+/// and an optional ";", with white space anywhere between.
+struct Careful {
+  const char* fault = nullptr;  ///< why it could not be read, if it could not
+  std::string faulttext;        ///< a fault that needs words of its own
+  std::string_view coord[3];
+  std::string_view team, number, last;
+  const char* quotefault = nullptr;  ///< the vector is in double quotes, which only --fix reads
+  bool tabinvector = false;          ///< a tab stands between numbers of the vector
+  bool blankaftervector = false;     ///< white space between the vector and its comma
+  std::size_t end = 0;               ///< just past the ")" and the ";", if any
+};
+
+/// Reads the statement whose marker is at `marker` in `s` into `c`; false,
+/// with the fault in `c`, when it cannot be read.
+bool readcarefully(std::string_view s, std::size_t marker, Careful& c);
+
+/// The canonical statement that the writer makes of a record, as it is
+/// shown in a warning or a note, with `number` or its own.
+std::string statementtext(const WP& wp, std::int64_t number);
+std::string statementtext(const WP& wp);
+
+/// The statements of several records as a note or a warning shows them,
+/// with the numbers they are written with.
+std::string recordstext(const WP* wp, std::uint32_t records, const std::int64_t* numbers);
+
+/// Compares one coordinate as written with the value read: empty when they
+/// agree, otherwise why not. `shifted` is set when a value other than the
+/// written one was read; `fixed`, where given, to what --fix does instead.
+std::string coordinatefault(std::string_view tok, float read, bool& shifted, std::string* fixed = nullptr);
+
+/// Compares a team or number as written with the value read.
+std::string integerfault(const char* what, std::string_view tok, std::int32_t read, bool& shifted,
+                         std::string* fixed = nullptr);
+
+/// One whole line (without its line end) and what the read pass made of it.
+struct LineView {
+  std::string_view text;  ///< the line, or its first kLintLineMax bytes
+  std::size_t length;     ///< the whole line's length
+  bool overflow;          ///< text other than white space past `text`
+  std::size_t statements;
+  bool leadstatement;
+  const WP* first;
+  std::uint32_t record;        ///< its place in the table
+  std::string_view past = {};  ///< the start of the text past `text`, when it overflows
+};
+
+/// The fault of a statement line, or empty when the output carries it as
+/// written; `fixed`, where given, is set to what --fix, which reads it whole,
+/// does with it.
+std::string statementfault(const LineView& v, std::size_t marker, bool commented, std::string* fixed = nullptr);
+
+/// What the run without --fix says of a line that is no statement, if
+/// anything, once a statement has been read.
+std::string droppedfault(const LineView& v);
+
+constexpr char kMerged[] =
+    "statement after dropped code: its waypoints are merged with those before it; -i tidies each function's "
+    "waypoints where they stand";
