@@ -22,7 +22,7 @@ TEST(Window, ARunFromAnotherProgramDoesNotWaitForEnter) {
   const Case cases[] = {
       {"no argument: the usage", {}, 1},
       {"a snippet", {"in.qc"}, 0},
-      {"a script in place", {"-i", "in.qc"}, 0},
+      {"the difference a script would take", {"--diff", "in.qc"}, 1},
       {"a file that does not exist", {"--check", "missing.qc"}, 2},
   };
   for (const Case& c : cases) {
