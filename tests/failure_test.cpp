@@ -146,10 +146,16 @@ TEST(Failure, OutputCannotBeOpened) {
   fs::create_directory(dir / "ways.out");
   writefile(dir / "w.txt", kSnippet);
   fs::create_symlink("no/such/folder/w.out", dir / "w.out");
+  std::string notrun;
   for (auto [in, out, reason] : {std::tuple{"ways.txt", "ways.out", "Is a directory"},
                                  std::tuple{"w.txt", "w.out", "No such file or directory"}}) {
     SCOPED_TRACE(in);
-    if (windowsrun() && std::string(in) == "w.txt") continue;
+    if (windowsrun() && std::string(in) == "w.txt") {
+      notrun =
+          "not run here: an output that is a link of the host to a missing folder, which the Windows build does not "
+          "see";
+      continue;
+    }
     Outcome o = runtool(dir.path, {in});
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, head({in}) + "Unable to open output file " + out + ".\n\n") << "standard error: " << o.errors;
@@ -158,6 +164,7 @@ TEST(Failure, OutputCannotBeOpened) {
   }
   EXPECT_TRUE(fs::is_directory(dir / "ways.out"));
   EXPECT_TRUE(fs::is_empty(dir / "ways.out"));
+  if (!notrun.empty()) GTEST_SKIP() << notrun;
 }
 
 TEST(Failure, OutputFolderMissing) {
@@ -414,14 +421,19 @@ TEST(Failure, ACheckInTroubleExits2) {
   writefile(dir / "ways.txt", kSnippet);
   writefile(dir / "warned.txt", "pre\n\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); x\n");
   fs::create_symlink("/proc/self/mem", dir / "mem.txt");
+  std::string notrun;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (windowsrun() && std::string(c.arg) == "mem.txt") continue;
+    if (windowsrun() && std::string(c.arg) == "mem.txt") {
+      notrun = "not run here: a read error, made through a link of the host, which the Windows build does not see";
+      continue;
+    }
     Outcome o = runtool(dir.path, {"--check", c.arg});
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.console, "");
     EXPECT_EQ(o.errors, anyreason(c.errors));
   }
+  if (!notrun.empty()) GTEST_SKIP() << notrun;
 }
 
 TEST(Failure, AnInterruptedRunLeavesNoTrace) {
