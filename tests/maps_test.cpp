@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "script.h"
 #include "snippet.h"
 
 namespace {
@@ -47,6 +48,52 @@ TEST(SnippetMap, TheStatementsAsTheOutputHoldsThem) {
   const MapView renumbered = snippet(input, 5);
   EXPECT_EQ(points(renumbered),
             (std::vector<std::string>{"3 1 0 CAMP|DUCK 4 5 6", "4 2 0 0 7 8 9", "2 2 5 0 1 2 3", "5 2 5 0 1 1 1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The maps of a whole script, as -i leaves it: named by their functions (a
+// branch by its function and its first line), the statements with the
+// lines of the script as written, the lines warnings name.
+TEST(ScriptMaps, EachMapAsTheRunLeavesIt) {
+  const std::string script =
+      "SpawnWaypointNum('9 9 9', 1, 1, 0);\n"
+      "// dm6\n"
+      "void() SpawnMapWaypoints_dm6 =\n{\n"
+      "\tSpawnWaypointNum('1 1 1', 2, 7, 0);\n"
+      "\tSpawnWaypointNum('2 2 2', 2, 3, CAMP | DUCK);\n"
+      "\tdprint(\"SpawnWaypointNum { half\\n\"); /* } */\n"
+      "\tSpawnWaypointNum('3 3 3', 2, 7, 0);\n"
+      "\tif (x)\n\t{\n"
+      "\t\tSpawnWaypointNum('4 4 4', 1, 5, 0);\n"
+      "\t}\n"
+      "};\n"
+      "void spawn_dm7(void)\n{\n"
+      "\tSpawnWaypointNum('5 5 5', 1, 9, 0);\n"
+      "}\n";
+  std::vector<MapView> maps;
+  ScriptRun run;
+  run.numinc = 1;
+  run.outputlines = true;
+  run.filename = "all.qc";
+  run.maps = &maps;
+  Messages messages;
+  std::string out;
+  DosWriter writer(nullptr, &out);
+  tidyscript(script, run, messages, ReadSplit{}, writer);
+  ASSERT_EQ(maps.size(), 4u);
+  EXPECT_EQ(maps[0].name, "all.qc");
+  EXPECT_EQ(points(maps[0]), (std::vector<std::string>{"1 1 0 0 9 9 9"}));
+  EXPECT_EQ(maps[1].name, "SpawnMapWaypoints_dm6");
+  // The two blocks renumbered as one: 3 -> 0, 7 -> 1 (twice).
+  EXPECT_EQ(points(maps[1]), (std::vector<std::string>{"5 2 0 CAMP | DUCK 2 2 2", "6 2 1 0 1 1 1", "8 2 1 0 3 3 3"}));
+  EXPECT_EQ(maps[1].warned, (std::vector<std::uint64_t>{6, 8}));
+  EXPECT_EQ(maps[2].name, "SpawnMapWaypoints_dm6, line 11");
+  EXPECT_EQ(points(maps[2]), (std::vector<std::string>{"11 1 0 0 4 4 4"}));
+  EXPECT_EQ(maps[3].name, "spawn_dm7");
+  EXPECT_EQ(points(maps[3]), (std::vector<std::string>{"16 1 0 0 5 5 5"}));
 }
 
 }  // namespace
