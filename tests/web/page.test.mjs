@@ -2,12 +2,14 @@
 // it: paste, choose, tidy (Ctrl+Enter and the button), what it shows and
 // what it downloads against the command line's run on the same bytes; the
 // default mode, the warnings listed first with the counts, the notes
-// folded; the view of what the run changed; a warning entry selects its
-// line; a file opened and one dropped are tidied byte for byte, one large
-// enough for the worker; files of 30 MB and 100 MB are tidied while the
-// page keeps answering clicks and timers, shown only in part and
-// downloaded whole; no page error. Leaves a screenshot in
-// BUILD_WASM/page.png (at a laptop's size).
+// folded; the view of what the run changed; the picture of the maps
+// (hover, click, zoom, download) against the command line's --svg file;
+// the help; a warning entry selects its line; a file opened and one
+// dropped are tidied byte for byte, one large enough for the worker; files
+// of 30 MB and 100 MB are tidied while the page keeps answering clicks and
+// timers, shown only in part and downloaded whole; no page error, dialog
+// or request. Leaves screenshots at a laptop's size in BUILD_WASM:
+// page.png (the picture), page-changes.png, page-maps.png.
 //
 //   node tests/web/page.test.mjs BUILD BUILD_WASM NODE_MODULES
 import { spawnSync } from "node:child_process";
@@ -394,6 +396,20 @@ try {
     check(got.text === outLines[line - 1] && got.text.includes("SpawnWaypointNum") && got.focused,
       `a click on waypoint ${k} selects its line ${line} in the output`, JSON.stringify(got));
   }
+  // Zoom: larger, then fitted to the width again.
+  const pictureWidth = () => page.$eval("#picture-view svg", (el) => el.getBoundingClientRect().width);
+  const fitted = await pictureWidth();
+  await page.click("#zoom-in");
+  const larger = await pictureWidth();
+  await page.click("#zoom-fit");
+  check(larger > fitted * 1.2 && Math.abs((await pictureWidth()) - fitted) < 1, "the picture zooms in and fits again",
+    `${fitted}, ${larger}`);
+  // The arrow keys move between the tabs.
+  await page.focus("#picture-tab");
+  await page.keyboard.press("ArrowRight");
+  check(await page.$eval("#changes", (el) => !el.hidden && document.activeElement.id === "changes-tab"),
+    "the right arrow shows the next tab");
+  await page.keyboard.press("ArrowLeft");
   await page.screenshot({ path: join(buildWasm, "page-maps.png") });
   // Redrawn: the same script as a snippet is one map.
   await page.select("#mode", "fix");
