@@ -137,7 +137,9 @@ WrittenAs writtenas(const FixTable& fix, const FixedLine& f, std::string_view li
 // it, with what is written.
 void fixrecords(Lint& lint, FixedLine& f, const std::string& was, std::string_view line = {}) {
   const WrittenAs as = f.statements.size() == 1 ? writtenas(*lint.fix, f, line) : WrittenAs::changed;
-  if (!was.empty() && as != WrittenAs::same) {
+  if (!was.empty() && as == WrittenAs::unlessrenumbered && lint.found.warnings.size() >= kWarningsKept) {
+    lint.found.laternotes.push_back(static_cast<std::uint32_t>(lint.fix->records->size()));
+  } else if (!was.empty() && as != WrittenAs::same) {
     const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
     std::string shown;
     Warning* w = keep(

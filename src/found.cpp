@@ -26,12 +26,15 @@ void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
       into.warnings.push_back(std::move(w));
       into.warnings.back().line += before;
       if (into.warnings.back().record != UINT32_MAX) into.warnings.back().record += offset;
+    } else if (w.note && w.ifrenumbered && w.record != UINT32_MAX) {
+      into.laternotes.push_back(w.record + offset);
     } else {
       ++(w.note ? into.morenotes : into.more);
     }
   }
   into.more += part.more;
   into.morenotes += part.morenotes;
+  for (const std::uint32_t r : part.laternotes) into.laternotes.push_back(r + offset);
   for (Warning& w : part.plainmissed) {
     if (into.plainmissed.size() < kWarningsKept)
       into.plainmissed.push_back(Warning{w.line + before, std::move(w.text)});

@@ -46,6 +46,10 @@ struct LintFound {
   std::vector<Warning> warnings;  ///< the first kWarningsKept warnings and notes
   std::uint64_t more = 0;         ///< warnings past those
   std::uint64_t morenotes = 0;    ///< notes past those
+  /// The records of the notes past those kept that hold only where
+  /// renumbering changes the record's number (see Warning::ifrenumbered):
+  /// counted once the numbers are known.
+  std::vector<std::uint32_t> laternotes;
   /// Lines that the one-pass check of the common statement form accepted
   /// without the full diagnosis.
   std::uint64_t plainlines = 0;

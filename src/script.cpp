@@ -384,6 +384,7 @@ struct Reads {
     std::string pending;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;  // (as read, as written)
     std::vector<Warning> warnings;
+    std::vector<std::uint32_t> laternotes;  // see LintFound
     std::uint64_t more = 0;
     std::uint64_t morenotes = 0;
   };
@@ -408,7 +409,7 @@ void takeblock(Reads& r, ReadBlock& block, BlockLines& at) {
   r.count.push_back(at.count);
   const LintFound& f = block.found;
   if (block.extras.empty() && block.pending.empty() && at.kept.empty() && f.warnings.empty() && f.more == 0 &&
-      f.morenotes == 0) {
+      f.morenotes == 0 && f.laternotes.empty()) {
     r.extraof.push_back(UINT32_MAX);
     return;
   }
@@ -418,6 +419,7 @@ void takeblock(Reads& r, ReadBlock& block, BlockLines& at) {
   e.pending = std::move(block.pending);
   e.kept = std::move(at.kept);
   e.warnings = std::move(block.found.warnings);
+  e.laternotes = std::move(block.found.laternotes);
   e.more = f.more;
   e.morenotes = f.morenotes;
   r.extras.push_back(std::move(e));
@@ -595,6 +597,9 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       }
       more += e.more;
       morenotes += e.morenotes;
+      for (const std::uint32_t r : e.laternotes) {
+        if (given != nullptr && r < n && given[r] != records[r].number) ++morenotes;
+      }
     }
   }
   std::stable_sort(said.begin(), said.end(), [](const auto& x, const auto& y) {

@@ -648,6 +648,21 @@ TEST(Script, ATidyScriptGetsNoWord) {
       EXPECT_EQ(listing(dir.path), std::vector<std::string>{"tidy.qc"});
     }
   }
+  // More such lines than the notes kept: none counted either.
+  std::string many = "{\n";
+  for (int i = 0; i < 150; ++i) {
+    many += "\tSpawnWaypointNum('" + std::to_string(i) + ".0 2.0 3.0', 1, " + std::to_string(i) + ", CAMP | DUCK);\n";
+  }
+  many += "}\n";
+  TempDir dir;
+  writefile(dir / "many.qc", many);
+  for (const char* increment : {"1", "0"}) {
+    SCOPED_TRACE(increment);
+    const Outcome o = runtool(dir.path, {"-i", "many.qc", increment});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.errors, "");
+  }
+  EXPECT_TRUE(samebytes(many, readfile(dir / "many.qc")));
 }
 
 }  // namespace
