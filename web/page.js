@@ -434,7 +434,8 @@
   const pictureTip = $("picture-tip");
   const pictureScroll = $("picture-scroll");
   const svgButton = $("download-svg");
-  const zoomButtons = [$("zoom-out"), $("zoom-fit"), $("zoom-in")];
+  const mapChoice = $("picture-map");
+  const zoomButtons = [$("zoom-out"), $("zoom-fit"), $("zoom-in"), mapChoice];
   let picture = null; // {blob, name} of the last picture
   let zoom = 0; // 0 fits the width; else the drawing's own size times this
 
@@ -472,6 +473,12 @@
     const shown = document.adoptNode(svg);
     shown.removeAttribute("height");
     pictureView.append(shown);
+    mapChoice.replaceChildren(...[...shown.querySelectorAll("g.map")].map((g, k) => {
+      const option = document.createElement("option");
+      option.value = k;
+      option.textContent = g.dataset.map ?? `map ${k + 1}`;
+      return option;
+    }));
     for (const button of zoomButtons) button.disabled = false;
     applyZoom();
   }
@@ -496,6 +503,25 @@
     applyZoom();
   };
   $("zoom-in").addEventListener("click", () => zoomBy(1.25));
+  // Scrolls the picture so that `element` stands in view (at the top, or
+  // about a third of the way down for a waypoint).
+  function showInPicture(element, top) {
+    const box = element.getBoundingClientRect();
+    const area = pictureScroll.getBoundingClientRect();
+    pictureScroll.scrollTop += box.top - area.top - (top ? 4 : area.height / 3);
+    if (!top) pictureScroll.scrollLeft += box.left - area.left - area.width / 2;
+  }
+  mapChoice.addEventListener("change", () => {
+    const panel = pictureView.querySelectorAll("g.map")[Number(mapChoice.value)];
+    if (panel) showInPicture(panel, true);
+  });
+  // Marks the waypoints of line `n` and, when asked, brings them into view.
+  function pickLine(n, scroll) {
+    for (const old of pictureView.querySelectorAll("circle.picked")) old.classList.remove("picked");
+    const circles = pictureView.querySelectorAll(`circle[data-line="${n}"]`);
+    for (const circle of circles) circle.classList.add("picked");
+    if (scroll && circles.length > 0) showInPicture(circles[0], false);
+  }
   $("zoom-out").addEventListener("click", () => zoomBy(0.8));
 
   pictureView.addEventListener("mouseover", (event) => {
@@ -528,9 +554,8 @@
   pictureView.addEventListener("click", (event) => {
     const circle = event.target.closest("circle[data-line]");
     if (circle === null) return;
-    for (const old of pictureView.querySelectorAll("circle.picked")) old.classList.remove("picked");
-    circle.classList.add("picked");
-    selectLine(Number(circle.dataset.line));
+    pickLine(Number(circle.dataset.line), false);
+    selectIn(last?.lines ?? input, Number(circle.dataset.line));
   });
 
   svgButton.addEventListener("click", () => {
@@ -539,8 +564,10 @@
 
   // Selects line `n` (from 1) of the text the messages name and scrolls it
   // into view.
+  // A warning's entry also marks its waypoint in the picture.
   function selectLine(n) {
     selectIn(last?.lines ?? input, n);
+    pickLine(n, true);
   }
   function selectIn(field, n) {
     const text = field.value;
@@ -619,6 +646,7 @@
       other.tabIndex = on ? 0 : -1;
       $(other.getAttribute("aria-controls")).hidden = !on;
     }
+    $("picture-tools").hidden = tab.id !== "picture-tab";
   }
   for (const tab of tabs) {
     tab.addEventListener("click", () => choose(tab));

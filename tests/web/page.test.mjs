@@ -396,6 +396,28 @@ try {
     check(got.text === outLines[line - 1] && got.text.includes("SpawnWaypointNum") && got.focused,
       `a click on waypoint ${k} selects its line ${line} in the output`, JSON.stringify(got));
   }
+  // A warning's entry marks its waypoint in the picture; the map chooser
+  // brings a map's panel into view.
+  const mapsEntry = await page.$("#warnings button.entry");
+  if (mapsEntry !== null) {
+    const line = await mapsEntry.evaluate((el) => el.dataset.line);
+    await mapsEntry.click();
+    check(await page.$eval("#picture-view", (el, line) =>
+      [...el.querySelectorAll("circle.picked")].every((c) => c.dataset.line === line) &&
+      el.querySelectorAll("circle.picked").length > 0, line), `the entry for line ${line} marks its waypoint`);
+  }
+  check(JSON.stringify(await page.$$eval("#picture-map option", (os) => os.map((o) => o.textContent))) ===
+    JSON.stringify([...mapsSvg.matchAll(/<g class="map" data-map="([^"]*)"/g)].map((m) => m[1])),
+    "the map chooser lists the picture's maps");
+  await page.$eval("#picture-scroll", (el) => { el.scrollTop = 0; });
+  await page.select("#picture-map", "1");
+  const chosen = await page.$eval("#picture-scroll", (el) => {
+    const panel = document.querySelectorAll("#picture-view g.map")[1].getBoundingClientRect();
+    return { offset: panel.top - el.getBoundingClientRect().top, scrolled: el.scrollTop,
+      most: el.scrollHeight - el.clientHeight };
+  });
+  check(chosen.scrolled > 0 && (Math.abs(chosen.offset) < 12 || chosen.scrolled >= chosen.most - 1),
+    "choosing the second map brings its panel to the top", JSON.stringify(chosen));
   // Zoom: larger, then fitted to the width again.
   const pictureWidth = () => page.$eval("#picture-view svg", (el) => el.getBoundingClientRect().width);
   const fitted = await pictureWidth();
