@@ -48,7 +48,7 @@ FixedLine fixstatements(std::string_view text, std::size_t marker) {
   for (;;) {
     Careful c;
     if (!readcarefully(text, marker, c)) {
-      f.fault = c.fault != nullptr ? c.fault : c.faulttext;
+      f.fault = faulttext(c);
       return f;
     }
     WP wp;

@@ -25,7 +25,7 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
   const std::size_t n = s.size();
   while (p < n && isblankbyte(s[p])) ++p;
   if (p == n || s[p] != '(') {
-    c.fault = "no opening parenthesis";
+    c.fault = Fault::noopening;
     return false;
   }
   ++p;
@@ -35,19 +35,19 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
   int depth = 0;
   for (std::size_t start = p;; ++p) {
     if (p == n) {
-      c.fault = kNoClose;
+      c.fault = Fault::noclosing;
       return false;
     }
     char ch = s[p];
     if (ch == '\'' || ch == '"') {
       const std::size_t close = closingquote(s, p);
       if (close == std::string_view::npos) {
-        c.fault = ch == '"' ? "double quote in the statement" : "no closing quote";
+        c.fault = ch == '"' ? Fault::quoteinstatement : Fault::noclosingquote;
         return false;
       }
       p = close;
     } else if (ch == '/' && p + 1 < n && (s[p + 1] == '/' || s[p + 1] == '*')) {
-      c.fault = "comment inside the statement";
+      c.fault = Fault::commentinside;
       return false;
     } else if (ch == '(') {
       ++depth;
@@ -61,11 +61,8 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
     }
   }
   if (count != 4) {
-    if (count == 1 && trim(args[0]).empty()) {
-      c.fault = "no arguments";
-    } else {
-      c.faulttext = std::to_string(count) + (count == 1 ? " argument" : " arguments") + ", not 4";
-    }
+    c.fault = count == 1 && trim(args[0]).empty() ? Fault::noarguments : Fault::arguments;
+    c.count = count;
     return false;
   }
   ++p;  // past ")"
@@ -76,19 +73,20 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
   std::string_view vector = trim(args[0]);
   const char q = vector.empty() ? '\0' : vector.front();
   if (q != '\'' && q != '"') {
-    c.fault = "no quoted vector";
+    c.fault = Fault::noquotedvector;
     return false;
   }
-  if (q == '"') c.quotefault = "double quotes around the vector";
+  c.doublequoted = q == '"';
   std::size_t close = vector.find(q, 1);
   if (close + 1 != vector.size()) {
-    c.fault = c.quotefault != nullptr ? c.quotefault : "text between the vector and its comma";
+    c.fault = c.doublequoted ? Fault::doublequotes : Fault::textaftervector;
     return false;
   }
   c.blankaftervector = !args[0].empty() && isblankbyte(args[0].back());
   std::string_view inner = vector.substr(1, close - 1);
+  c.vector = inner;
   if (inner.find(q == '"' ? '\'' : '"') != std::string_view::npos) {
-    c.fault = c.quotefault != nullptr ? c.quotefault : "double quote in the vector";
+    c.fault = c.doublequoted ? Fault::doublequotes : Fault::quoteinvector;
     return false;
   }
   std::size_t numbers = 0;
@@ -104,18 +102,53 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
     ++numbers;
   }
   if (numbers != 3) {
-    if (c.quotefault != nullptr) {
-      c.fault = c.quotefault;
-    } else {
-      c.faulttext = "vector of " + std::to_string(numbers) + (numbers == 1 ? " number" : " numbers") + ", not 3" +
-                    unusualin(inner);
-    }
+    c.fault = c.doublequoted ? Fault::doublequotes : Fault::numbers;
+    c.count = numbers;
     return false;
   }
   c.team = trim(args[1]);
   c.number = trim(args[2]);
   c.last = trim(args[3]);
   return true;
+}
+
+std::string faulttext(const Careful& c) {
+  switch (c.fault) {
+    case Fault::none:
+      return "";
+    case Fault::noopening:
+      return "no opening parenthesis";
+    case Fault::noclosing:
+      return "no closing parenthesis";
+    case Fault::quoteinstatement:
+      return "double quote in the statement";
+    case Fault::noclosingquote:
+      return "no closing quote";
+    case Fault::commentinside:
+      return "comment inside the statement";
+    case Fault::noarguments:
+      return "no arguments";
+    case Fault::arguments:
+      return std::to_string(c.count) + (c.count == 1 ? " argument" : " arguments") + ", not 4";
+    case Fault::noquotedvector:
+      return "no quoted vector";
+    case Fault::doublequotes:
+      return "double quotes around the vector";
+    case Fault::textaftervector:
+      return "text between the vector and its comma";
+    case Fault::quoteinvector:
+      return "double quote in the vector";
+    case Fault::numbers:
+      return "vector of " + std::to_string(c.count) + (c.count == 1 ? " number" : " numbers") + ", not 3" +
+             unusualin(c.vector);
+  }
+  return "";
+}
+
+std::string faulttext(Fault kind) {
+  Careful c;
+  c.fault = kind;
+  return faulttext(c);
 }
 
 std::string statementtext(const WP& wp, std::int64_t number) {
@@ -341,15 +374,15 @@ std::string singlefault(const LineView& v, std::size_t marker, std::string* fixe
   const bool longline = v.length > kPieceMax;
   Careful c;
   if (!readcarefully(v.text, marker, c)) {
-    if (c.fault == kNoClose && longline && v.overflow) {
+    if (c.fault == Fault::noclosing && longline && v.overflow) {
       sayfixed(fixed, longlinefixed());
       return longlinefault();
     }
-    return c.fault != nullptr ? c.fault : c.faulttext;
+    return faulttext(c);
   }
-  if (c.quotefault != nullptr) {
+  if (c.doublequoted) {
     sayfixed(fixed, "the vector read in its double quotes (its fields cut otherwise without --fix)");
-    return c.quotefault;
+    return faulttext(Fault::doublequotes);
   }
   bool shifted = false;
   std::string fault = fieldfault(c, *v.first, shifted, fixed);

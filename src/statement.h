@@ -19,21 +19,42 @@ std::string quoted(std::string_view s, std::size_t most = 60);
 /// there is none.
 std::string unusualin(std::string_view s);
 
-constexpr char kNoClose[] = "no closing parenthesis";
+/// What keeps a statement from being read carefully, as a kind; its
+/// words are made by faulttext alone.
+enum class Fault : unsigned char {
+  none,
+  noopening,         ///< no "(" after the marker
+  noclosing,         ///< no ")" closes the arguments on the line
+  quoteinstatement,  ///< a double quote opens text that does not close
+  noclosingquote,    ///< a single quote opens text that does not close
+  commentinside,     ///< a comment opens among the arguments
+  noarguments,       ///< nothing between the parentheses
+  arguments,         ///< `count` arguments, not 4
+  noquotedvector,    ///< the first argument is not in quotes
+  doublequotes,      ///< the vector is in double quotes (only --fix reads it)
+  textaftervector,   ///< text between the vector's closing quote and its comma
+  quoteinvector,     ///< the other quote inside the vector
+  numbers,           ///< `count` numbers in the vector, not 3
+};
 
 /// What a careful reading finds in one statement: the marker, "(", a quoted
 /// vector of three numbers, three more arguments separated by commas, ")"
 /// and an optional ";", with white space anywhere between.
 struct Careful {
-  const char* fault = nullptr;  ///< why it could not be read, if it could not
-  std::string faulttext;        ///< a fault that needs words of its own
+  Fault fault = Fault::none;  ///< why it could not be read, if it could not
+  std::size_t count = 0;      ///< the arguments or numbers found, for those faults
+  std::string_view vector;    ///< inside the vector's quotes, once found
   std::string_view coord[3];
   std::string_view team, number, last;
-  const char* quotefault = nullptr;  ///< the vector is in double quotes, which only --fix reads
-  bool tabinvector = false;          ///< a tab stands between numbers of the vector
-  bool blankaftervector = false;     ///< white space between the vector and its comma
-  std::size_t end = 0;               ///< just past the ")" and the ";", if any
+  bool doublequoted = false;      ///< the vector is in double quotes, which only --fix reads
+  bool tabinvector = false;       ///< a tab stands between numbers of the vector
+  bool blankaftervector = false;  ///< white space between the vector and its comma
+  std::size_t end = 0;            ///< just past the ")" and the ";", if any
 };
+
+/// The words of the fault of `c` (of `kind` when given instead).
+std::string faulttext(const Careful& c);
+std::string faulttext(Fault kind);
 
 /// Reads the statement whose marker is at `marker` in `s` into `c`; false,
 /// with the fault in `c`, when it cannot be read.
