@@ -16,28 +16,56 @@ void showsrecords(Warning* w, std::uint32_t record, std::uint32_t records, std::
   w->at = w->end - length;
 }
 
+void cuttokept(std::vector<Warning>& kept, std::uint64_t& more, std::uint64_t& morenotes) {
+  while (kept.size() > kWarningsKept) {
+    ++(kept.back().note ? morenotes : more);
+    kept.pop_back();
+  }
+}
+
+Warning* addwarning(LintFound& found, Warning w) {
+  if (!hasroom(found.warnings)) {
+    count(found, w.note);
+    return nullptr;
+  }
+  found.warnings.push_back(std::move(w));
+  return &found.warnings.back();
+}
+
+void mergebyline(LintFound& found, std::vector<Warning> table) {
+  if (table.empty()) return;
+  std::vector<Warning> merged;
+  std::size_t k = 0;
+  for (Warning& t : table) {
+    while (k < found.warnings.size() && found.warnings[k].line <= t.line)
+      merged.push_back(std::move(found.warnings[k++]));
+    merged.push_back(std::move(t));
+  }
+  while (k < found.warnings.size()) merged.push_back(std::move(found.warnings[k++]));
+  cuttokept(merged, found.more, found.morenotes);
+  found.warnings = std::move(merged);
+}
+
 void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
   const auto offset = static_cast<std::uint32_t>(into.lines.size());
   for (std::uint32_t line : part.lines) {
     into.lines.push_back(line + before < UINT32_MAX ? static_cast<std::uint32_t>(line + before) : UINT32_MAX);
   }
   for (Warning& w : part.warnings) {
-    if (into.warnings.size() < kWarningsKept) {
-      into.warnings.push_back(std::move(w));
-      into.warnings.back().line += before;
-      if (into.warnings.back().record != UINT32_MAX) into.warnings.back().record += offset;
-    } else if (w.note && w.ifrenumbered && w.record != UINT32_MAX) {
-      into.laternotes.push_back(w.record + offset);
-    } else {
-      ++(w.note ? into.morenotes : into.more);
+    w.line += before;
+    if (w.record != UINT32_MAX) w.record += offset;
+    if (!hasroom(into.warnings) && w.note && w.ifrenumbered && w.record != UINT32_MAX) {
+      // It is counted once the numbers are known, where it holds.
+      into.laternotes.push_back(w.record);
+      continue;
     }
+    addwarning(into, std::move(w));
   }
   into.more += part.more;
   into.morenotes += part.morenotes;
   for (const std::uint32_t r : part.laternotes) into.laternotes.push_back(r + offset);
   for (Warning& w : part.plainmissed) {
-    if (into.plainmissed.size() < kWarningsKept)
-      into.plainmissed.push_back(Warning{w.line + before, std::move(w.text)});
+    if (hasroom(into.plainmissed)) into.plainmissed.push_back(Warning{w.line + before, std::move(w.text)});
   }
   into.plainlines += part.plainlines;
 }
@@ -106,10 +134,9 @@ std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std
   std::vector<Warning> sorted;
   sorted.reserve(found.size());
   for (const std::size_t k : at) sorted.push_back(std::move(found[k]));
-  if (sorted.size() > kWarningsKept) {
-    more += sorted.size() - kWarningsKept;
-    sorted.resize(kWarningsKept);
-  }
+  // (None of these is a note.)
+  std::uint64_t notes = 0;
+  cuttokept(sorted, more, notes);
   return sorted;
 }
 
@@ -129,23 +156,8 @@ void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size
       wp, order, numway,
       [&](std::uint32_t record) -> std::uint64_t { return record < f.lines.size() ? f.lines[record] : 0; }, more);
   f.more += more;
-  if (!table.empty()) {
-    // Merged with the warnings in line order; what is past those kept is
-    // counted.
-    std::vector<Warning> merged;
-    std::size_t k = 0;
-    for (Warning& t : table) {
-      while (k < f.warnings.size() && f.warnings[k].line <= t.line) merged.push_back(std::move(f.warnings[k++]));
-      t.record = UINT32_MAX;
-      merged.push_back(std::move(t));
-    }
-    while (k < f.warnings.size()) merged.push_back(std::move(f.warnings[k++]));
-    while (merged.size() > kWarningsKept) {
-      ++(merged.back().note ? f.morenotes : f.more);
-      merged.pop_back();
-    }
-    f.warnings = std::move(merged);
-  }
+  for (Warning& t : table) t.record = UINT32_MAX;
+  mergebyline(f, std::move(table));
   if (numinc == 0) return;
   // The statements shown, with the numbers they are written with.
   std::vector<std::uint32_t> records;

@@ -4,26 +4,52 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "lint.h"
 
-/// Keeps a warning (or a note) on the current line whose text `text()`
-/// makes; past those kept it is only counted, and its text is not made.
+/// True when `kept`, a list of warnings and notes, keeps one more: the
+/// cap of kWarningsKept, held here alone.
+inline bool hasroom(const std::vector<Warning>& kept) { return kept.size() < kWarningsKept; }
+
+/// Counts a warning or a note that is not kept.
+inline void count(LintFound& found, bool note) { ++(note ? found.morenotes : found.more); }
+
+/// Cuts `kept` to the first kWarningsKept, counting each one cut in `more`
+/// (a warning) or `morenotes` (a note).
+void cuttokept(std::vector<Warning>& kept, std::uint64_t& more, std::uint64_t& morenotes);
+
+/// Adds `w` to the warnings of `found` while there is room, else counts it.
 /// Returns the warning kept, or null.
+Warning* addwarning(LintFound& found, Warning w);
+
+/// Keeps a warning (or a note) on line `line` whose text `text()` makes;
+/// past those kept it is only counted, and its text is not made. Returns
+/// the warning kept, or null.
+template <class Text>
+Warning* keep(LintFound& found, std::uint64_t line, const Text& text, bool note = false) {
+  if (!hasroom(found.warnings)) {
+    count(found, note);
+    return nullptr;
+  }
+  Warning w;
+  w.line = line;
+  w.text = text();
+  w.note = note;
+  return addwarning(found, std::move(w));
+}
+
+/// The same on the line being read.
 template <class Text>
 Warning* keep(Lint& lint, const Text& text, bool note = false) {
-  LintFound& f = lint.found;
-  if (f.warnings.size() < kWarningsKept) {
-    Warning w;
-    w.line = lint.at.line;
-    w.text = text();
-    w.note = note;
-    f.warnings.push_back(std::move(w));
-    return &f.warnings.back();
-  }
-  ++(note ? f.morenotes : f.more);
-  return nullptr;
+  return keep(lint.found, lint.at.line, text, note);
 }
+
+/// Merges `table`, warnings in line order, into those of `found` (in line
+/// order too): each after the warnings of its line and those before it.
+/// What is past the cap is counted.
+void mergebyline(LintFound& found, std::vector<Warning> table);
 
 /// Marks the last `length` bytes before `tail` bytes from the end of a kept
 /// warning (none when null) as the statements of `records` records from

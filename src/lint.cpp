@@ -51,11 +51,7 @@ void firststatement(Lint& lint, const LineView& v) {
   const std::string_view copied = v.text.substr(0, lead < v.text.size() ? lead : 0);
   const Scan before = scancomments(copied, lint.at.blockcomment, copied.size());
   const auto tell = [&](std::uint64_t line, const char* text) {
-    if (lint.found.warnings.size() < kWarningsKept) {
-      lint.found.warnings.push_back(Warning{line, text});
-    } else {
-      ++lint.found.more;
-    }
+    keep(lint.found, line, [text] { return std::string(text); });
   };
   if (lint.at.blockcomment || before.block) {
     // The output's copy of the preamble ends inside this comment, and its
@@ -165,7 +161,7 @@ void crosscheckline(Lint& lint, std::string_view piece, const WP* wp, std::size_
   } else if (lint.at.blockcomment) {
     missed = "a block comment is left open";
   }
-  if (!missed.empty() && f.plainmissed.size() < kWarningsKept) {
+  if (!missed.empty() && hasroom(f.plainmissed)) {
     f.plainmissed.push_back(Warning{line, missed + ": " + quoted(piece, 200)});
   }
 }
@@ -208,11 +204,8 @@ bool lintjoin(Lint& lint, Lint& part) {
 }
 
 void lintctrlz(Lint& lint, std::uintmax_t after) {
-  const std::uint64_t line = lint.at.line;
-  lint.at.line = lint.found.ctrlzline;
-  keep(lint, [&] {
+  keep(lint.found, lint.found.ctrlzline, [&] {
     return "input ends at a Ctrl-Z (end-of-file mark); " + std::to_string(after) + " byte" + (after == 1 ? "" : "s") +
            " after it " + (after == 1 ? "is" : "are") + " not read";
   });
-  lint.at.line = line;
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "byterun.h"
+#include "found.h"
 #include "pipeline.h"
 #include "waypoints.h"
 
@@ -662,13 +663,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
     }
   }
 
-  for (auto& [b, w] : said) {
-    if (messages.warnings.size() < kWarningsKept) {
-      messages.warnings.push_back(std::move(w));
-    } else {
-      ++(w.note ? messages.morenotes : messages.more);
-    }
-  }
+  for (auto& [b, w] : said) addwarning(messages, std::move(w));
   messages.more += more;
   messages.morenotes += morenotes;
 
