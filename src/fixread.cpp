@@ -90,10 +90,9 @@ void travel(Lint& lint, std::string_view text) {
 
 }  // namespace
 
-// Adds a record that --fix read, with the lines that wait for it.
-void fixrecord(Lint& lint, WP wp, std::string_view comment) {
+void fixrecord(Lint& lint, std::uint64_t line, WP wp, std::string_view comment) {
   FixTable& fix = *lint.fix;
-  lint.found.lines.push_back(line32(lint));
+  lint.found.lines.push_back(line < UINT32_MAX ? static_cast<std::uint32_t>(line) : UINT32_MAX);
   std::vector<WP>& records = *fix.records;
   const auto index = static_cast<std::uint32_t>(records.size());
   records.push_back(std::move(wp));
@@ -132,18 +131,18 @@ WrittenAs writtenas(const FixTable& fix, const FixedLine& f, std::string_view li
   return fix.renumbered ? WrittenAs::unlessrenumbered : WrittenAs::same;
 }
 
-// Adds the records of a line that --fix read, the comment with the last;
-// where `was` says what the run without --fix does otherwise, a note tells
-// it, with what is written.
-void fixrecords(Lint& lint, FixedLine& f, const std::string& was, std::string_view line = {}) {
-  const WrittenAs as = f.statements.size() == 1 ? writtenas(*lint.fix, f, line) : WrittenAs::changed;
-  if (!was.empty() && as == WrittenAs::unlessrenumbered && lint.found.warnings.size() >= kWarningsKept) {
+// Adds the records of line `line` that --fix read, the comment with the
+// last; where `was` says what the run without --fix does otherwise, a note
+// tells it, with what is written. `text` is the line as written.
+void fixrecords(Lint& lint, std::uint64_t line, FixedLine& f, const std::string& was, std::string_view text = {}) {
+  const WrittenAs as = f.statements.size() == 1 ? writtenas(*lint.fix, f, text) : WrittenAs::changed;
+  if (!was.empty() && as == WrittenAs::unlessrenumbered && !hasroom(lint.found.warnings)) {
     lint.found.laternotes.push_back(static_cast<std::uint32_t>(lint.fix->records->size()));
   } else if (!was.empty() && as != WrittenAs::same) {
     const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
     std::string shown;
     Warning* w = keep(
-        lint,
+        lint.found, line,
         [&] {
           shown = fixedtext(f);
           return was + "; written as " + shown + comment;
@@ -154,7 +153,7 @@ void fixrecords(Lint& lint, FixedLine& f, const std::string& was, std::string_vi
     if (w != nullptr) w->ifrenumbered = as == WrittenAs::unlessrenumbered;
   }
   for (std::size_t i = 0; i < f.statements.size(); ++i) {
-    fixrecord(lint, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
+    fixrecord(lint, line, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());
   }
 }
 
@@ -226,7 +225,7 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
     if (was.empty() && v.first != nullptr && f.statements.size() == 1 && f.comment.empty()) f.statements[0] = *v.first;
   }
   if (!was.empty()) was = fixed.empty() ? "read whole (without --fix: " + was + ")" : fixed;
-  fixrecords(lint, f, was, v.text);
+  fixrecords(lint, lint.at.line, f, was, v.text);
 }
 
 void addfixed(FixTable& into, FixTable& part, std::uint64_t before) {
@@ -264,7 +263,6 @@ void lintfixend(Lint& lint) {
     at = end;
   }
   if (!block) return;
-  std::vector<Warning>& kept = lint.found.warnings;
   const std::uint64_t line = lint.at.openedat;
   // A line that holds statements before the comment's opener was kept as
   // written for the comment: the statements are written as the run without
@@ -281,38 +279,42 @@ void lintfixend(Lint& lint) {
   FixedLine f;
   if (live != std::string_view::npos) f = fixstatements(head, live);
   pending.resize(opened);
-  // The notes of the lines dropped go; the warning stands in line order.
-  kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Warning& w) { return w.note && w.line >= line; }),
-             kept.end());
   const bool whole = live != std::string_view::npos && f.fault.empty() && !f.statements.empty();
-  if (live == std::string_view::npos || whole) {
-    // What the line said of itself no longer holds: it is written otherwise
-    // or dropped.
-    kept.erase(std::remove_if(kept.begin(), kept.end(), [&](const Warning& w) { return w.line == line; }), kept.end());
+  // What the opener's line said of itself no longer holds when it is
+  // written otherwise or dropped now.
+  const bool rewritten = live == std::string_view::npos || whole;
+  // The warnings are made again in line order: those of the lines before
+  // the opener's; what that line says of itself, if it still holds; the
+  // note of its statements, if any, and the warning that the comment is
+  // never closed; then the warnings of the lines dropped after it, whose
+  // notes go with them.
+  std::vector<Warning> was = std::move(lint.found.warnings);
+  std::vector<Warning> after;
+  lint.found.warnings.clear();
+  for (Warning& w : was) {
+    const bool stays = w.line < line || (w.line == line && !w.note && !rewritten);
+    if (stays) {
+      lint.found.warnings.push_back(std::move(w));
+    } else if (w.line > line && !w.note) {
+      after.push_back(std::move(w));
+    }
   }
   if (whole) {
-    const std::uint64_t now = lint.at.line;
-    lint.at.line = line;
-    fixrecords(lint, f,
+    fixrecords(lint, line, f,
                f.statements.size() > 1 ? "second statement on the line written as a statement of its own"
                : f.comment.empty()     ? ""
                                        : "comment after the statement kept");
-    lint.at.line = now;
   } else if (live != std::string_view::npos) {
     std::size_t n = head.size();
     while (n > 0 && isblankbyte(head[n - 1])) --n;
     pending.append(head, 0, n).push_back('\n');
   }
-  Warning w;
-  w.line = line;
-  w.text = "comment opened here is never closed: it and the lines after it are dropped";
-  // A note given here for the opener's line stands before the lines after it.
-  std::stable_sort(kept.begin(), kept.end(), [](const Warning& a, const Warning& b) { return a.line < b.line; });
-  const auto at =
-      std::upper_bound(kept.begin(), kept.end(), line, [](std::uint64_t l, const Warning& k) { return l < k.line; });
-  if (kept.size() < kWarningsKept || at != kept.end()) kept.insert(at, std::move(w));
-  if (kept.size() > kWarningsKept) {
-    ++(kept.back().note ? lint.found.morenotes : lint.found.more);
-    kept.pop_back();
+  // Past the cap the count is left as it stands: what it holds of the
+  // lines dropped is not taken back, and a warning that would stand last
+  // is not added to it either.
+  if (hasroom(lint.found.warnings) || !after.empty()) {
+    keep(lint.found, line,
+         [] { return std::string("comment opened here is never closed: it and the lines after it are dropped"); });
   }
+  for (Warning& w : after) addwarning(lint.found, std::move(w));
 }

@@ -11,9 +11,9 @@
 #include "scan.h"
 #include "statement.h"
 
-/// Adds a record that --fix read, with the lines that wait for it and the
-/// comment after it on its line.
-void fixrecord(Lint& lint, WP wp, std::string_view comment);
+/// Adds a record that --fix read on line `line`, with the lines that wait
+/// for it and the comment after it on its line.
+void fixrecord(Lint& lint, std::uint64_t line, WP wp, std::string_view comment);
 
 /// A whole line as --fix reads it, other than the common case: `scan` is
 /// what the line holds as of `live`, its first live marker (npos if none).

@@ -218,7 +218,7 @@ void lintpiece(Lint& lint, std::string_view piece, const WP* wp, std::size_t mar
     }
     if (lint.fix != nullptr) {
       if (!lint.at.afterfirst) lint.fix->preambleblank = lint.at.lastempty;
-      fixrecord(lint, *wp, std::string_view());
+      fixrecord(lint, lint.at.line, *wp, std::string_view());
     }
     lint.at.afterfirst = true;
     ++lint.at.line;
