@@ -11,8 +11,9 @@
 /// The marker as a view.
 constexpr std::string_view kMarkerText(kMarker);
 
-/// White space within a line: a blank, a tab, a vertical tab, a form feed
-/// or a carriage return.
+/// White space within a line, between tokens: a blank, a tab, a vertical
+/// tab, a form feed or a carriage return. A Ctrl-Z is none (a line of one
+/// is kept), nor is a line feed, which ends the line.
 inline bool isblankbyte(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 /// `s` without the white space at its ends.

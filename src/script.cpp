@@ -1,18 +1,15 @@
 #include "script.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "byterun.h"
 #include "found.h"
 #include "pipeline.h"
+#include "scan.h"
 #include "waypoints.h"
 
 namespace {
-
-// White space between tokens. A Ctrl-Z is not: a line of one is kept.
-bool isblankbyte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool isnamechar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
@@ -76,8 +73,8 @@ LineKind classify(std::string_view line, bool& incomment, std::size_t& marker, s
     } else {
       std::size_t next = i + 1;
       if (!anything && !startedin) {
-        const std::size_t n = std::strlen(kMarker);
-        statement = line.compare(i, n, kMarker) == 0 && (i + n == line.size() || !isnamechar(line[i + n]));
+        const std::size_t n = kMarkerText.size();
+        statement = line.compare(i, n, kMarkerText) == 0 && (i + n == line.size() || !isnamechar(line[i + n]));
         marker = i;
         if (statement) next = i + n;
       }
