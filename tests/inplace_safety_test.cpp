@@ -450,16 +450,20 @@ TEST(Hostile, ABackupThatWouldTakeAnInputsPlaceIsRefused) {
        "traksort: the backup x.b of x would take the place of the input sub/../x.b" + none},
       {{"-i.b", "x", "link"}, "traksort: the backup x.b of x would take the place of the input link" + none},
   };
+  bool skippedlink = false;
   for (const Row& row : rows) {
     std::string line;
     for (const std::string& w : row.args) line += w + " ";
     SCOPED_TRACE(line);
+    if (windowsrun() && row.args.back() == "link") {
+      skippedlink = true;
+      continue;
+    }
     TempDir dir;
     writefile(dir / "x", kScript);
     writefile(dir / "x.b", "the original x.b\n");
     fs::create_directory(dir / "sub");
     if (!windowsrun()) fs::create_symlink("x.b", dir / "link");
-    if (windowsrun() && row.args.back() == "link") continue;
     const Outcome o = runtool(dir.path, row.args);
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.console, "");
@@ -476,6 +480,7 @@ TEST(Hostile, ABackupThatWouldTakeAnInputsPlaceIsRefused) {
   EXPECT_EQ(readfile(dir / "x.b"), kScript);
   EXPECT_EQ(readfile(dir / "y.b"), kScript);
   EXPECT_EQ(readfile(dir / "x"), kTidied);
+  if (skippedlink) GTEST_SKIP() << "a link to the backup: the Windows build under wine sees a host link as its file";
 }
 
 }  // namespace
