@@ -20,8 +20,8 @@
 #include "inputfile.h"
 #include "options.h"
 #include "outputfile.h"
+#include "run.h"
 #include "snippet.h"
-#include "tidy.h"
 #include "walk.h"
 
 // Every allocation of the run comes here, so that a failure can say how

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bytes.h"
-#include "tidy.h"
+#include "inmemory.h"
 
 namespace {
 

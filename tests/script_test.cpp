@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bytes.h"
-#include "tidy.h"
+#include "inmemory.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The run in memory gives what the command line gives for the same bytes:
 // the output, the console report, the messages and the status, whole.
-#include "tidy.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "inmemory.h"
+#include "snippet.h"
 
 namespace {
 

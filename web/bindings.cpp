@@ -1,4 +1,4 @@
-// The page's way into the core: tidy() of src/tidy.h behind plain C
+// The page's way into the core: tidy() of src/inmemory.h behind plain C
 // functions that JavaScript calls on the module's memory. traksort.mjs
 // wraps them in its own tidy(bytes, options).
 #include <emscripten/emscripten.h>
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "tidy.h"
+#include "inmemory.h"
 
 extern "C" {
 

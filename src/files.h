@@ -1,9 +1,8 @@
-// The run of the tool, from the banner to the last message, for any front
-// end: the command line runs it on real files, tidy() on bytes in memory.
-// Every message of the run is written here, through the console.
+// The seam between the run and the files it reads and writes: the
+// command line's real files (traksort.cpp) and the page's in-memory ones
+// (inmemory.cpp) are two sides of it.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,14 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console.h"
 #include "dostext.h"
-#include "snippet.h"
 #include "walk.h"
-
-/// The size of the last request for memory that failed, on whichever thread
-/// it failed; operator new sets it where the front end replaces it.
-extern std::atomic<std::size_t> gFailedRequest;
 
 /// What an open input is: a folder (which some systems open like a file),
 /// or a regular file of `size` bytes (0 for anything else).
@@ -103,32 +96,3 @@ class Files {
   /// file it leads to.
   virtual std::vector<std::string> places(const std::string& name, bool /*followed*/) { return {name}; }
 };
-
-/// Runs the command line `argv` (the invocation name first) from the banner
-/// on: the report and messages through `con`, the files through `files`,
-/// the read pass shared out as `split` says. Returns the exit status.
-int runcommand(Console& con, const std::vector<std::string>& argv, Files& files, const ReadSplit& split);
-
-/// The kind of run tidy() makes.
-enum class Mode { snippet, fix, script };
-
-/// What tidy() is asked for.
-struct TidyOptions {
-  std::string increment;            ///< the increment word; empty for none
-  Mode mode = Mode::snippet;        ///< the snippet run, --fix, or the whole script (-i)
-  std::string name = "snippet.qc";  ///< the input's name, as the messages give it
-  bool svg = false;                 ///< also the picture of the waypoints (--svg)
-};
-
-/// What a run of tidy() gave.
-struct TidyResult {
-  std::string output;    ///< the output bytes
-  std::string report;    ///< what standard output would hold
-  std::string warnings;  ///< what standard error would hold
-  int status = 0;        ///< the exit status
-  std::string svg{};     ///< the picture of the waypoints, when asked for
-};
-
-/// Runs `traksort [--fix|-i] [--svg NAME.svg] NAME [INCREMENT]` on the
-/// bytes `input` as the file NAME, in memory and on this thread only.
-TidyResult tidy(std::string_view input, const TidyOptions& options);

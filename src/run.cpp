@@ -1,4 +1,4 @@
-#include "tidy.h"
+#include "run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,6 +18,7 @@
 #include "escape.h"
 #include "lint.h"
 #include "options.h"
+#include "replacement.h"
 #include "script.h"
 #include "snippet.h"
 #include "svg.h"
@@ -104,14 +105,6 @@ std::string outputof(const Options& opt, const std::string& inname) {
   return inname == kStandardStream ? kStandardStream : outputname(inname);
 }
 
-// Gives up the output; says so when what the run made of it cannot be
-// removed, as that is a partial file the user must remove.
-void discard(Console& con, Files& files) {
-  std::string left;
-  if (!files.abandonoutput(left))
-    tell(con, "traksort: %s: cannot remove the incomplete output\n", escaped(left).c_str());
-}
-
 // The status of a run that could not be done (a file that cannot be opened
 // or read): 2 for --check and --diff, which tell trouble from what they
 // found, else 1.
@@ -149,16 +142,6 @@ int lastincrement(Console& con, const Options& opt, std::uint64_t& warnings) {
   if (numinc >= 0) return numinc;
   complain(con, "Renumbering increment must be 1 to 9.  Not renumbering.\n");
   ++warnings;
-  return 0;
-}
-
-// Puts the written output in place: the error of the first step that
-// failed (the writes, the commit, or standard output that was closed when
-// the run began), else 0.
-int finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout) {
-  if (!flushtext(out)) return out.error != 0 ? out.error : EIO;
-  if (!files.commitoutput()) return files.error() != 0 ? files.error() : EIO;
-  if (tostdout && con.stdoutclosed) return EBADF;
   return 0;
 }
 
@@ -378,100 +361,6 @@ bool writestdout(Console& con, Files& files, const std::string& bytes) {
   return false;
 }
 
-// Takes a script as it is made and compares it with the file it was made
-// from: nothing is written while the two agree. At the first byte that
-// differs the file's replacement is opened (and the earlier file kept under
-// the name NAME+SUFFIX when asked to), and what agreed goes to it, taken
-// from the file as it was read, before the rest. So a file that the run
-// would not change is not written, and one that it changes is written as
-// the script is made. The file stays as it was unless all of it is written
-// and the replacement put in place.
-class Replacement final : public DosSink {
- public:
-  Replacement(const Options& opt, const std::string& name, std::string_view before, Files& files)
-      : opt_(opt), name_(name), before_(before), files_(files) {}
-
-  bool take(const char* bytes, std::size_t len) override {
-    if (failed_) return false;
-    if (!out_) {
-      if (len <= before_.size() - agreed_ && std::memcmp(before_.data() + agreed_, bytes, len) == 0) {
-        agreed_ += len;
-        return true;
-      }
-      if (!open()) return false;
-    }
-    return put(bytes, len);
-  }
-
-  /// Whether the script made differs from the file.
-  bool changed() const { return out_ || agreed_ != before_.size(); }
-
-  /// Once the script is made: a changed file replaced. False, with the
-  /// complaint made and the replacement given up, when that could not be.
-  bool finish(Console& con) {
-    if (!failed_ && !out_ && changed() && open()) put(nullptr, 0);
-    if (!failed_ && out_) {
-      const int error = finishoutput(con, files_, *out_, false);
-      if (error != 0) fail(name_, error);
-    }
-    if (!failed_) return true;
-    if (opened_) discard(con, files_);
-    if (files_.changedmeanwhile()) {
-      syncconsole(con);
-      tell(con, "%s changed while it was being tidied; it is left as it is\n", escaped(name_).c_str());
-      return false;
-    }
-    if (itself_) {
-      complain(con, "Unable to open output file %s: it is the input file.\n\n", failedname_.c_str());
-      return false;
-    }
-    complain(con, "Unable to %s output file %s.\n\n", opened_ ? "write" : "open", failedname_.c_str());
-    tellreason(con, failedname_, error_);
-    return false;
-  }
-
- private:
-  // Opens the replacement and writes what agreed so far.
-  bool open() {
-    if (!files_.openreplacement(name_)) return fail(name_, files_.error());
-    opened_ = true;
-    const std::string copy = name_ + opt_.suffix;
-    if (!opt_.suffix.empty() && files_.isreplaced(copy)) {
-      // NAME a link to NAME+SUFFIX: the copy would take the file's place.
-      itself_ = true;
-      return fail(copy, 0);
-    }
-    if (!opt_.suffix.empty() && !files_.keepcopy(copy)) return fail(copy, files_.error());
-    out_.emplace(files_.writer());
-    return put(before_.data(), agreed_);
-  }
-
-  bool put(const char* bytes, std::size_t len) {
-    if (len > 0) writebytes(*out_, bytes, len);
-    if (out_->failed) return fail(name_, out_->error != 0 ? out_->error : EIO);
-    return true;
-  }
-
-  bool fail(const std::string& name, int error) {
-    failed_ = true;
-    failedname_ = name;
-    error_ = error;
-    return false;
-  }
-
-  const Options& opt_;
-  const std::string& name_;
-  std::string_view before_;
-  Files& files_;
-  std::size_t agreed_ = 0;        // the bytes taken so far, all as in the file
-  std::optional<DosWriter> out_;  // the replacement, once something differs
-  bool opened_ = false;           // the replacement was opened
-  bool failed_ = false;
-  bool itself_ = false;     // the copy to keep is the file itself
-  std::string failedname_;  // the file a failure was about
-  int error_ = 0;
-};
-
 // One whole script of -i or --diff: every block tidied, the rest kept. -i
 // replaces the file when that changes it, or writes it to standard output
 // when it is standard input; --diff writes the difference to standard
@@ -652,105 +541,4 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
   if (scripts) return tidyscripts(con, opt, files, split);
   if (opt.check) return checkfiles(con, opt, files, split);
   return tidyfiles(con, opt, tostdout, files, split);
-}
-
-namespace {
-
-// The files of tidy(): the input is the bytes given, under any name; the
-// output is a string.
-class MemoryFiles : public Files {
- public:
-  MemoryFiles(std::string_view input, std::string& output, std::string name)
-      : input_(input), output_(output), name_(std::move(name)) {}
-  // Only the input's own name names a file here; any other word that the
-  // command line takes for an input is a file that does not exist.
-  bool openinput(const std::string& name, InputKind& kind, bool /*regular*/) override {
-    error_ = name == name_ ? 0 : ENOENT;
-    kind = InputKind{false, input_.size()};
-    return error_ == 0;
-  }
-  int error() const override { return error_; }
-  DosReader reader() override { return DosReader(input_.data(), input_.size()); }
-  void closeinput() override {}
-  bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
-    return !tostdout && inname == outname;
-  }
-  bool openoutput(const std::string& /*name*/, bool /*tostdout*/) override {
-    output_.clear();
-    return true;
-  }
-  DosWriter writer() override { return DosWriter(nullptr, &output_); }
-  bool commitoutput() override { return true; }
-  bool abandonoutput(std::string& /*left*/) override {
-    output_.clear();
-    return true;
-  }
-  bool readinput(ScriptBytes& bytes) override {
-    bytes.data.reset(new char[input_.size()]);
-    bytes.size = input_.size();
-    std::memcpy(bytes.data.get(), input_.data(), input_.size());
-    return true;
-  }
-  bool openreplacement(const std::string& /*name*/) override {
-    output_.clear();
-    replaced_ = true;
-    return true;
-  }
-  bool keepcopy(const std::string& /*copy*/) override { return true; }
-  bool writefile(const std::string& /*name*/, std::string_view bytes, bool& opened) override {
-    opened = true;
-    picture_.assign(bytes);
-    return true;
-  }
-  /// The last file that writefile wrote.
-  std::string& picture() { return picture_; }
-  /// True when a whole script was written again.
-  bool replaced() const { return replaced_; }
-
- private:
-  bool replaced_ = false;
-  int error_ = 0;
-  std::string_view input_;
-  std::string& output_;
-  std::string name_;
-  std::string picture_;
-};
-
-}  // namespace
-
-TidyResult tidy(std::string_view input, const TidyOptions& options) {
-  TidyResult r;
-  // The name is the name of the bytes given: "-" would be standard input,
-  // which is not there (a whole script would come back unchanged), and a
-  // name that begins with '-' follows "--", as on the command line.
-  if (options.name == kStandardStream) {
-    r.warnings = "traksort: the name '-' stands for standard input; give the bytes the name of their file\n";
-    r.status = 1;
-    return r;
-  }
-  std::vector<std::string> argv = {"traksort"};
-  if (options.mode == Mode::fix) argv.emplace_back("--fix");
-  if (options.mode == Mode::script) argv.emplace_back("-i");
-  if (options.svg) {
-    argv.emplace_back("--svg");
-    argv.push_back(options.name + ".svg");
-  }
-  if (!options.name.empty() && options.name[0] == '-') argv.emplace_back("--");
-  argv.push_back(options.name);
-  if (!options.increment.empty()) argv.push_back(options.increment);
-  Console con;
-  con.out = &r.report;
-  con.err = &r.warnings;
-  MemoryFiles files(input, r.output, options.name);
-  try {
-    r.status = runcommand(con, argv, files, ReadSplit{});
-    // A whole script is the file as the run leaves it: as it was, unless
-    // it was written again.
-    if (options.mode == Mode::script && !files.replaced()) r.output.assign(input);
-    r.svg = std::move(files.picture());
-  } catch (const std::bad_alloc&) {
-    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
-    r.status = 1;
-  }
-  return r;
 }

@@ -1,0 +1,115 @@
+#include "inmemory.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console.h"
+#include "files.h"
+#include "options.h"
+#include "run.h"
+#include "snippet.h"
+
+namespace {
+
+// The files of tidy(): the input is the bytes given, under any name; the
+// output is a string.
+class MemoryFiles : public Files {
+ public:
+  MemoryFiles(std::string_view input, std::string& output, std::string name)
+      : input_(input), output_(output), name_(std::move(name)) {}
+  // Only the input's own name names a file here; any other word that the
+  // command line takes for an input is a file that does not exist.
+  bool openinput(const std::string& name, InputKind& kind, bool /*regular*/) override {
+    error_ = name == name_ ? 0 : ENOENT;
+    kind = InputKind{false, input_.size()};
+    return error_ == 0;
+  }
+  int error() const override { return error_; }
+  DosReader reader() override { return DosReader(input_.data(), input_.size()); }
+  void closeinput() override {}
+  bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
+    return !tostdout && inname == outname;
+  }
+  bool openoutput(const std::string& /*name*/, bool /*tostdout*/) override {
+    output_.clear();
+    return true;
+  }
+  DosWriter writer() override { return DosWriter(nullptr, &output_); }
+  bool commitoutput() override { return true; }
+  bool abandonoutput(std::string& /*left*/) override {
+    output_.clear();
+    return true;
+  }
+  bool readinput(ScriptBytes& bytes) override {
+    bytes.data.reset(new char[input_.size()]);
+    bytes.size = input_.size();
+    std::memcpy(bytes.data.get(), input_.data(), input_.size());
+    return true;
+  }
+  bool openreplacement(const std::string& /*name*/) override {
+    output_.clear();
+    replaced_ = true;
+    return true;
+  }
+  bool keepcopy(const std::string& /*copy*/) override { return true; }
+  bool writefile(const std::string& /*name*/, std::string_view bytes, bool& opened) override {
+    opened = true;
+    picture_.assign(bytes);
+    return true;
+  }
+  /// The last file that writefile wrote.
+  std::string& picture() { return picture_; }
+  /// True when a whole script was written again.
+  bool replaced() const { return replaced_; }
+
+ private:
+  bool replaced_ = false;
+  int error_ = 0;
+  std::string_view input_;
+  std::string& output_;
+  std::string name_;
+  std::string picture_;
+};
+
+}  // namespace
+
+TidyResult tidy(std::string_view input, const TidyOptions& options) {
+  TidyResult r;
+  // The name is the name of the bytes given: "-" would be standard input,
+  // which is not there (a whole script would come back unchanged), and a
+  // name that begins with '-' follows "--", as on the command line.
+  if (options.name == kStandardStream) {
+    r.warnings = "traksort: the name '-' stands for standard input; give the bytes the name of their file\n";
+    r.status = 1;
+    return r;
+  }
+  std::vector<std::string> argv = {"traksort"};
+  if (options.mode == Mode::fix) argv.emplace_back("--fix");
+  if (options.mode == Mode::script) argv.emplace_back("-i");
+  if (options.svg) {
+    argv.emplace_back("--svg");
+    argv.push_back(options.name + ".svg");
+  }
+  if (!options.name.empty() && options.name[0] == '-') argv.emplace_back("--");
+  argv.push_back(options.name);
+  if (!options.increment.empty()) argv.push_back(options.increment);
+  Console con;
+  con.out = &r.report;
+  con.err = &r.warnings;
+  MemoryFiles files(input, r.output, options.name);
+  try {
+    r.status = runcommand(con, argv, files, ReadSplit{});
+    // A whole script is the file as the run leaves it: as it was, unless
+    // it was written again.
+    if (options.mode == Mode::script && !files.replaced()) r.output.assign(input);
+    r.svg = std::move(files.picture());
+  } catch (const std::bad_alloc&) {
+    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
+    r.status = 1;
+  }
+  return r;
+}

@@ -1,0 +1,80 @@
+#include "replacement.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "escape.h"
+
+void discard(Console& con, Files& files) {
+  std::string left;
+  if (!files.abandonoutput(left))
+    tell(con, "traksort: %s: cannot remove the incomplete output\n", escaped(left).c_str());
+}
+
+int finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout) {
+  if (!flushtext(out)) return out.error != 0 ? out.error : EIO;
+  if (!files.commitoutput()) return files.error() != 0 ? files.error() : EIO;
+  if (tostdout && con.stdoutclosed) return EBADF;
+  return 0;
+}
+
+bool Replacement::take(const char* bytes, std::size_t len) {
+  if (failed_) return false;
+  if (!out_) {
+    if (len <= before_.size() - agreed_ && std::memcmp(before_.data() + agreed_, bytes, len) == 0) {
+      agreed_ += len;
+      return true;
+    }
+    if (!open()) return false;
+  }
+  return put(bytes, len);
+}
+
+bool Replacement::finish(Console& con) {
+  if (!failed_ && !out_ && changed() && open()) put(nullptr, 0);
+  if (!failed_ && out_) {
+    const int error = finishoutput(con, files_, *out_, false);
+    if (error != 0) fail(name_, error);
+  }
+  if (!failed_) return true;
+  if (opened_) discard(con, files_);
+  if (files_.changedmeanwhile()) {
+    syncconsole(con);
+    tell(con, "%s changed while it was being tidied; it is left as it is\n", escaped(name_).c_str());
+    return false;
+  }
+  if (itself_) {
+    complain(con, "Unable to open output file %s: it is the input file.\n\n", failedname_.c_str());
+    return false;
+  }
+  complain(con, "Unable to %s output file %s.\n\n", opened_ ? "write" : "open", failedname_.c_str());
+  tellreason(con, failedname_, error_);
+  return false;
+}
+
+bool Replacement::open() {
+  if (!files_.openreplacement(name_)) return fail(name_, files_.error());
+  opened_ = true;
+  const std::string copy = name_ + opt_.suffix;
+  if (!opt_.suffix.empty() && files_.isreplaced(copy)) {
+    // NAME a link to NAME+SUFFIX: the copy would take the file's place.
+    itself_ = true;
+    return fail(copy, 0);
+  }
+  if (!opt_.suffix.empty() && !files_.keepcopy(copy)) return fail(copy, files_.error());
+  out_.emplace(files_.writer());
+  return put(before_.data(), agreed_);
+}
+
+bool Replacement::put(const char* bytes, std::size_t len) {
+  if (len > 0) writebytes(*out_, bytes, len);
+  if (out_->failed) return fail(name_, out_->error != 0 ? out_->error : EIO);
+  return true;
+}
+
+bool Replacement::fail(const std::string& name, int error) {
+  failed_ = true;
+  failedname_ = name;
+  error_ = error;
+  return false;
+}
