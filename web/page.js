@@ -43,6 +43,15 @@
   // messages' line numbers point into.
   let last = null;
 
+  // A text field that shows only part of a large text: the text (a Blob),
+  // where its lines start (every tools.indexEvery lines, once a run has
+  // found that), its count of lines, the first line shown and how many are,
+  // and the note that says so.
+  const windows = new Map();
+  function showsPart(field, blob, note, about) {
+    windows.set(field, { blob, index: null, lines: 0, first: 1, shown: 0, note, about });
+  }
+
   const decode = (bytes) => new TextDecoder().decode(bytes);
   const megabytes = (n) => (n / (1 << 20)).toFixed(1);
   const count = (n) => n.toLocaleString("en-US");
@@ -59,6 +68,7 @@
   }
 
   function setInput(text, partial) {
+    windows.delete(input);
     input.value = text;
     input.readOnly = partial;
     input.classList.toggle("partial", partial);
@@ -85,6 +95,8 @@
         `Opened ${file.name}: ${plural(file.size, "byte")} (${megabytes(file.size)} MB), too large to show whole: ` +
         `its first ${plural(start.lines, "line")} are shown, read only. The whole file is tidied, ` +
         "byte for byte, and the download holds all of the output.";
+      showsPart(input, file, source, `${file.name}: ${megabytes(file.size)} MB, read only`);
+      windows.get(input).shown = start.lines;
     } catch (error) {
       source.textContent = `Cannot read ${file.name}: ${error}`;
     }
@@ -254,6 +266,15 @@
     last = { blob: r.blob, name, lines: options.mode === "script" ? output : input };
     output.value = r.head.text;
     output.classList.toggle("partial", !r.head.whole);
+    windows.delete(output);
+    if (!r.head.whole) {
+      showsPart(output, r.blob, outputNote, `the output: ${megabytes(r.size)} MB`);
+      Object.assign(windows.get(output), { index: r.changes.outputIndex, lines: r.changes.outputLines, shown: r.head.lines });
+    }
+    const inputPart = windows.get(input);
+    if (inputPart) {
+      Object.assign(inputPart, { index: r.changes.inputIndex, lines: r.changes.inputLines });
+    }
     const notesOut = [];
     if (!r.head.whole) {
       notesOut.push(`The output is ${plural(r.size, "byte")}: its first ${plural(r.head.lines, "line")} are shown; ` +
@@ -569,15 +590,37 @@
     selectIn(last?.lines ?? input, n);
     pickLine(n, true);
   }
-  function selectIn(field, n) {
+  // Selects line `n` (from 1) of the text that `field` shows. Where the
+  // field shows only part of a large text, it first shows the lines around
+  // line `n`, read from the text itself.
+  async function selectIn(field, n) {
+    const part = windows.get(field);
+    if (part !== undefined) {
+      if ((n < part.first || n >= part.first + part.shown) && part.index !== null && n <= part.lines) {
+        const k = Math.floor((n - 1) / tools.indexEvery);
+        const offset = part.index[k];
+        const end = Math.min(part.blob.size, offset + tools.headBytes);
+        const shown = tools.window(new Uint8Array(await part.blob.slice(offset, end).arrayBuffer()), end === part.blob.size);
+        field.value = shown.text;
+        part.first = k * tools.indexEvery + 1;
+        part.shown = shown.lines;
+        part.note.textContent = `${part.about}: lines ${count(part.first)} to ${count(part.first + part.shown - 1)} ` +
+          `of ${count(part.lines)} are shown.`;
+      }
+      if (n < part.first || n >= part.first + part.shown) {
+        progress.textContent = `Line ${count(n)} is past the part of the text shown.`;
+        return;
+      }
+      n = n - part.first + 1;
+    }
     const text = field.value;
     let start = 0;
     for (let k = 1; k < n && start >= 0; ++k) {
       start = text.indexOf("\n", start);
       if (start >= 0) ++start;
     }
-    if (start < 0 || (start === text.length && field.classList.contains("partial"))) {
-      progress.textContent = `Line ${count(n)} is past the part of the text shown.`;
+    if (start < 0) {
+      progress.textContent = `Line ${count(n)} is past the end of the text.`;
       return;
     }
     let end = text.indexOf("\n", start);

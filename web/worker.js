@@ -15,6 +15,9 @@ function traksortTools() {
   const mostRows = 5000;
   // Lines of context around each change in the view.
   const context = 3;
+  // Every this many lines, where the line starts (a text field shows a
+  // large text's lines from one of those places on).
+  const indexEvery = 256;
   // A picture larger than this (some 8,000 waypoints) is not drawn in the
   // page, only downloaded: the page would be slow to answer with it.
   const drawLimit = 2 << 20;
@@ -269,6 +272,29 @@ function traksortTools() {
     return tidy;
   }
 
+  // The byte offsets of lines 1, 1 + indexEvery, 1 + 2 * indexEvery, ...
+  function lineIndex(starts) {
+    const index = new Float64Array(Math.ceil(starts.length / indexEvery));
+    for (let k = 0; k < index.length; ++k) index[k] = starts[k * indexEvery];
+    return index;
+  }
+
+  // The lines of `bytes` from line `first` (from 1, at offset `index[k]` for
+  // first = k * indexEvery + 1) on, for about headBytes: their text and
+  // their count. `bytes` holds the text from that offset on (or all of it,
+  // when it ends sooner).
+  function window(bytes, atEnd) {
+    let end = bytes.length;
+    if (!atEnd || bytes.length > headBytes) {
+      end = bytes.lastIndexOf(10, Math.min(bytes.length, headBytes) - 1) + 1;
+      if (end === 0) end = Math.min(bytes.length, headBytes);
+    }
+    let lines = 0;
+    for (let at = bytes.indexOf(10); at >= 0 && at < end; at = bytes.indexOf(10, at + 1)) ++lines;
+    if (end > 0 && bytes[end - 1] !== 10) ++lines;
+    return { text: decoder.decode(bytes.subarray(0, end)), lines };
+  }
+
   // What the run changed, from the input's bytes to the output's, as rows
   // for a view of both side by side: [kind, input line, its text, output
   // line, its text], kind "same", "changed", "removed", "added" or "skip"
@@ -324,6 +350,8 @@ function traksortTools() {
       complete: !cut,
       removed,
       added,
+      inputIndex: lineIndex(a.starts),
+      outputIndex: lineIndex(b.starts),
       inputLines: a.starts.length,
       outputLines: b.starts.length,
       inputEnds: ends(a),
@@ -422,5 +450,5 @@ function traksortTools() {
     self.postMessage({ ready: true });
   }
 
-  return { showLimit, head, changes, drawable, tidyAndFinish, serve };
+  return { showLimit, headBytes, indexEvery, head, window, changes, drawable, tidyAndFinish, serve };
 }

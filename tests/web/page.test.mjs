@@ -586,6 +586,25 @@ try {
       `${openGap.toFixed(0)} ms while the file was opened`);
     const want = native(name, bytes, increment, mode === "script" ? ["-i"] : ["--fix"]);
     await compare(what, want, mode === "script" ? name : name.replace(/\..*/, ".out"));
+    // A warning's entry for a line far past the start shows the lines
+    // around it, read from the file (or the output), and selects it.
+    const far = await page.$$eval("#warnings button.entry", (bs) => bs.map((b) => Number(b.dataset.line)));
+    const target = far.find((n) => n > 1500);
+    check(target !== undefined, `${what}: a warning far into the file`, JSON.stringify(far.slice(0, 5)));
+    if (target !== undefined) {
+      await page.click(`#warnings button.entry[data-line="${target}"]`);
+      const field = mode === "script" ? "#output" : "#input";
+      await page.waitForFunction((field) => document.activeElement === document.querySelector(field), {}, field);
+      const got = await selected(field);
+      const text = mode === "script" ? want.output : bytes;
+      let at = 0;
+      for (let k = 1; k < target; ++k) at = text.indexOf(10, at) + 1;
+      const wantLine = text.subarray(at, text.indexOf(10, at)).toString("utf8").replace(/\r$/, "");
+      check(got.text === wantLine, `${what}: the entry for line ${target} shows and selects it`,
+        `${JSON.stringify(got.text)}, want ${JSON.stringify(wantLine)}`);
+      check(/lines [\d,]+ to [\d,]+ of [\d,]+ are shown/.test(await page.$eval(mode === "script" ? "#output-note" : "#source",
+        (el) => el.textContent)), `${what}: a note says which lines are shown`);
+    }
     console.log(`page: ${what}: tidied and shown in ${pageMs} ms; ${clicked} clicks answered in ${slowest} ms at most; ` +
       `the longest wait of a timer ${probe.gap.toFixed(0)} ms (${openGap.toFixed(0)} ms while opening); steps ${steps}`);
     rmSync(file);
