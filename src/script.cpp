@@ -124,7 +124,11 @@ void canonicallayout(std::string_view lines, std::uint64_t firstline, Block& blo
     std::size_t marker = 0;
     if (classify(line, incomment, marker) != LineKind::statement) continue;
     Messages scratch;
-    const std::string alone = tidyblock(line, lineno, 0, kProbe, "\n", scratch);
+    std::string alone;
+    {
+      DosWriter out(nullptr, &alone);
+      tidyblock(line, Block{0, line.size(), lineno, kProbe, "\n"}, 0, scratch, out);
+    }
     if (alone.compare(0, kProbe.size(), kProbe) == 0) {
       block.indent = line.substr(0, marker);
       block.eol = lineend(line);

@@ -11,11 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fix.h"
+#include "block.h"
 #include "maps.h"
-
-/// The pair of a block outside every brace pair.
-constexpr std::size_t kNoPair = SIZE_MAX;
 
 /// A brace pair of a script: a `{` and the `}` that closes it, outside
 /// comments and literals.
@@ -23,19 +20,6 @@ struct BracePair {
   std::size_t open = 0;          ///< the place of its {
   std::size_t close = SIZE_MAX;  ///< the place of its }, SIZE_MAX when none closes it
   std::size_t parent = kNoPair;  ///< the pair it stands in, if any
-};
-
-/// One block of a script: its bytes, the number of its first line, and the
-/// indent and line end of its first line.
-struct Block {
-  std::size_t begin = 0;        ///< the first byte of its first line
-  std::size_t end = 0;          ///< behind the line end of its last line (or the script's end)
-  std::uint64_t firstline = 1;  ///< 1-based
-  std::string_view indent;      ///< the white space before the first marker
-  std::string_view eol;         ///< "\r\n" or "\n"
-  /// The brace pair it stands directly within (its place among the
-  /// script's pairs), or kNoPair: the blocks of one pair are one map.
-  std::size_t pair = kNoPair;
 };
 
 /// A script's blocks and its brace pairs, in order.

@@ -1,11 +1,10 @@
 // --fix: each statement written as the careful reading reads it, comments
 // kept with their statements, and nothing guessed.
-#include "fix.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "block.h"
 #include "bytes.h"
 #include "inmemory.h"
 
@@ -244,12 +243,16 @@ TEST(Fix, TidiesABlockInItsIndentAndLineEnds) {
       "    SpawnWaypointNum('2\t2\t2', 1, 9, 0); // high\r\n"
       "    SpawnWaypointNum('3 3 3', 1, 4, 0);\r\n";
   Messages messages;
-  EXPECT_EQ(escaped(tidyblock(block, 10, 1, "    ", "\r\n", messages)),
-            escaped("    SpawnWaypointNum('3.0 3.0 3.0', 1, 0, 0);\r\n"
-                    "    // the ledge\r\n"
-                    "    SpawnWaypointNum('2.0 2.0 2.0', 1, 1, 0); // high\r\n"
-                    "\r\n"
-                    "    SpawnWaypointNum('1.0 1.0 1.0', 2, 0, 0);\r\n"));
+  std::string written;
+  {
+    DosWriter out(nullptr, &written);
+    tidyblock(block, Block{0, block.size(), 10, "    ", "\r\n"}, 1, messages, out);
+  }
+  EXPECT_EQ(escaped(written), escaped("    SpawnWaypointNum('3.0 3.0 3.0', 1, 0, 0);\r\n"
+                                      "    // the ledge\r\n"
+                                      "    SpawnWaypointNum('2.0 2.0 2.0', 1, 1, 0); // high\r\n"
+                                      "\r\n"
+                                      "    SpawnWaypointNum('1.0 1.0 1.0', 2, 0, 0);\r\n"));
   // The statement read otherwise gets a note; the comment line, written as
   // it stands, none.
   ASSERT_EQ(messages.warnings.size(), 1u);
@@ -277,14 +280,18 @@ TEST(Fix, ABlockReadInPartsIsReadAsInOneGo) {
   };
   for (int numinc : {0, 2}) {
     Messages one;
-    std::string whole;
-    tidyblock(block, 7, numinc, "\t", "\n", one, whole, ReadSplit{});
+    const auto tidied = [&](Messages& m, const ReadSplit& split) {
+      std::string s;
+      DosWriter out(nullptr, &s);
+      tidyblock(block, Block{0, block.size(), 7, "\t", "\n"}, numinc, m, out, split);
+      return s;
+    };
+    const std::string whole = tidied(one, ReadSplit{});
     for (std::size_t chunk : {80, 500, 4096}) {
       for (unsigned threads : {1u, 3u}) {
         SCOPED_TRACE(std::to_string(numinc) + ", chunk " + std::to_string(chunk) + ", " + std::to_string(threads));
         Messages shared;
-        std::string parts;
-        tidyblock(block, 7, numinc, "\t", "\n", shared, parts, ReadSplit{threads, 0, chunk});
+        const std::string parts = tidied(shared, ReadSplit{threads, 0, chunk});
         EXPECT_TRUE(parts == whole) << difference(whole, parts);
         EXPECT_EQ(messages(shared), messages(one));
       }

@@ -1,7 +1,9 @@
-// --fix on a block of a whole script: its statements read as their authors
-// wrote them, ordered, renumbered and written again where the block stands.
+// A block of a whole script tidied as --fix tidies a snippet: its
+// statements read as their authors wrote them, ordered, renumbered and
+// written again where the block stands.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,32 +17,36 @@
 /// numbers.
 using Messages = LintFound;
 
-/// Tidies one block of a whole script as --fix tidies a snippet's
-/// statements: `lines` is the block's text, from the start of its first
-/// statement line to the end of its last one (line ends included, as in the
-/// file: LF or CR LF, carriage returns and Ctrl-Z bytes kept); `firstline`
-/// the file's number of its first line. Returns the block written again:
-/// ordered and renumbered (numinc 0: not), comment lines and lines that
-/// cannot be read whole travelling with the statement after them, blank
-/// lines dropped except one empty line between two teams when renumbering,
-/// statements in the canonical form with `indent` before each, every
-/// statement and empty line ended with `eol`. Warnings and notes are added
-/// to `messages`. Throws std::bad_alloc.
-std::string tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-                      std::string_view eol, Messages& messages);
+/// The pair of a block outside every brace pair.
+constexpr std::size_t kNoPair = SIZE_MAX;
 
-/// tidyblock, appending the block written again to `into`.
-void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-               std::string_view eol, Messages& messages, std::string& into);
+/// One block of a script: its bytes, the number of its first line, and the
+/// indent and line end of its first line.
+struct Block {
+  std::size_t begin = 0;        ///< the first byte of its first line
+  std::size_t end = 0;          ///< behind the line end of its last line (or the script's end)
+  std::uint64_t firstline = 1;  ///< 1-based
+  std::string_view indent;      ///< the white space before the first marker
+  std::string_view eol;         ///< "\r\n" or "\n"
+  /// The brace pair it stands directly within (its place among the
+  /// script's pairs), or kNoPair: the blocks of one pair are one map.
+  std::size_t pair = kNoPair;
+};
 
-/// tidyblock with the reading of a large block shared out as `split` says
-/// (its `from` is not used); the block is written the same for every split.
-void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-               std::string_view eol, Messages& messages, std::string& into, const ReadSplit& split);
-
-/// tidyblock with a split, writing the block into `out` and flushing it.
-void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-               std::string_view eol, Messages& messages, DosWriter& out, const ReadSplit& split);
+/// Tidies `block` of `script` as --fix tidies a snippet's statements: its
+/// text runs from the start of its first statement line to the end of its
+/// last one (line ends included, as in the file: LF or CR LF, carriage
+/// returns and Ctrl-Z bytes kept). Writes into `out`, and flushes it, the
+/// block written again: ordered and renumbered (numinc 0: not), comment
+/// lines and lines that cannot be read whole travelling with the statement
+/// after them, blank lines dropped except one empty line between two teams
+/// when renumbering, statements in the canonical form with the block's
+/// `indent` before each, every statement and empty line ended with its
+/// `eol`. Warnings and notes are added to `messages`, in the file's lines.
+/// A large block is read shared out as `split` says (its `from` is not
+/// used); it is written the same for every split. Throws std::bad_alloc.
+void tidyblock(std::string_view script, const Block& block, int numinc, Messages& messages, DosWriter& out,
+               const ReadSplit& split = readsplit());
 
 /// A block of a whole script as read, before it is written again.
 struct ReadBlock {

@@ -1,4 +1,4 @@
-#include "fix.h"
+#include "block.h"
 
 #include <algorithm>
 #include <iterator>
@@ -87,24 +87,6 @@ void readparts(Lint& lint, std::string_view lines, const ReadSplit& split) {
 }
 
 }  // namespace
-
-std::string tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-                      std::string_view eol, Messages& messages) {
-  std::string text;
-  tidyblock(lines, firstline, numinc, indent, eol, messages, text);
-  return text;
-}
-
-void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-               std::string_view eol, Messages& messages, std::string& into) {
-  tidyblock(lines, firstline, numinc, indent, eol, messages, into, readsplit());
-}
-
-void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-               std::string_view eol, Messages& messages, std::string& into, const ReadSplit& split) {
-  DosWriter out(nullptr, &into);
-  tidyblock(lines, firstline, numinc, indent, eol, messages, out, split);
-}
 
 void readscriptblock(std::string_view lines, std::uint64_t firstline, const BlockReading& how, ReadBlock& into,
                      const ReadSplit& split) {
@@ -198,17 +180,18 @@ void writeblock(const ReadBlock& block, int numinc, const std::int64_t* numbers,
              indent, eol, out);
 }
 
-void tidyblock(std::string_view lines, std::uint64_t firstline, int numinc, std::string_view indent,
-               std::string_view eol, Messages& messages, DosWriter& out, const ReadSplit& split) {
-  ReadBlock block;
-  readscriptblock(lines, firstline, BlockReading{indent, eol, false, numinc != 0}, block, split);
+void tidyblock(std::string_view script, const Block& block, int numinc, Messages& messages, DosWriter& out,
+               const ReadSplit& split) {
+  const std::string_view lines = script.substr(block.begin, block.end - block.begin);
+  ReadBlock read;
+  readscriptblock(lines, block.firstline, BlockReading{block.indent, block.eol, false, numinc != 0}, read, split);
   Lint lint;
-  lint.found = std::move(block.found);
-  lintordered(lint, block.records.data(), block.order.data(), block.order.size(), numinc);
+  lint.found = std::move(read.found);
+  lintordered(lint, read.records.data(), read.order.data(), read.order.size(), numinc);
   // The texts now show the numbers the statements are written with: the
   // block's record lines and the records behind the texts are done with.
   lint.found.lines.clear();
   for (Warning& w : lint.found.warnings) w.record = UINT32_MAX;
-  writeblock(block, numinc, nullptr, indent, eol, out);
+  writeblock(read, numinc, nullptr, block.indent, block.eol, out);
   addfound(messages, lint.found, 0);
 }
