@@ -610,6 +610,36 @@ try {
     rmSync(file);
   }
 
+  // 8. Where no worker can be had, the page tidies on its own thread and
+  // says so: the same output, a large file read whole.
+  const bare = await browser.newPage();
+  await bare.evaluateOnNewDocument(() => {
+    window.Worker = function Worker() {
+      throw new Error("no workers here");
+    };
+  });
+  bare.on("pageerror", (error) => errors.push(`page error without a worker: ${error.message}`));
+  await bare.goto(pathToFileURL(join(buildWasm, "web", "index.html")).href, { waitUntil: "load" });
+  await (await bare.$("#file")).uploadFile(join(work, "odd.bytes.qc"));
+  await bare.waitForFunction(() => document.getElementById("name").value === "odd.bytes.qc");
+  await bare.click("#tidy");
+  await bare.waitForFunction(() => document.getElementById("status").textContent !== "");
+  const bareRun = native("odd.bytes.qc", latin, "", ["--fix"]);
+  check((await bare.$eval("#output", (el) => el.value)) === shown(bareRun.output) &&
+    (await bare.$eval("#report", (el) => el.textContent)) === bareRun.report, "without a worker: the same run");
+  const largeFile = join(work, "large.qc");
+  writeFileSync(largeFile, large);
+  await (await bare.$("#file")).uploadFile(largeFile);
+  await bare.waitForFunction(() => document.getElementById("name").value === "large.qc");
+  await bare.$eval("#status", (el) => { el.textContent = ""; });
+  await bare.click("#tidy");
+  await bare.waitForFunction(() => document.getElementById("status").textContent !== "");
+  const largeRun = native("large.qc", large, "", ["--fix"]);
+  check(shown(largeRun.output).startsWith(await bare.$eval("#output", (el) => el.value)) &&
+    (await bare.$eval("#report", (el) => el.textContent)) === largeRun.report,
+    "without a worker: a large file read whole and tidied");
+  await bare.close();
+
   check(errors.length === 0, "no page error, console error or request", errors.join("\n  "));
 } finally {
   await browser.close();
