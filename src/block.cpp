@@ -50,23 +50,20 @@ void readparts(Lint& lint, std::string_view lines, const ReadSplit& split) {
     readlines(lint, lines);
     return;
   }
-  const std::size_t window = std::size_t{split.threads} + 2;
   const bool notekept = lint.fix->notekept;
-  std::vector<Part> parts(window);
   std::size_t at = 0;
   std::vector<WP>& records = *lint.fix->records;
-  pipeline(
-      split.threads, window,
-      [&](std::size_t b) {
+  readinparts<Part>(
+      split.threads,
+      [&](Part& part) {
         if (at == lines.size()) return false;
         std::size_t end = at + chunk < lines.size() ? lines.find('\n', at + chunk) : std::string_view::npos;
         end = end == std::string_view::npos ? lines.size() : end + 1;
-        parts[b % window].text = lines.substr(at, end - at);
+        part.text = lines.substr(at, end - at);
         at = end;
         return true;
       },
-      [&](std::size_t b) {
-        Part& part = parts[b % window];
+      [&](Part& part) {
         part.records.clear();
         part.fix = FixTable{&part.records, {}, {}, false, notekept};
         part.fix.quiet = lint.fix->quiet;
@@ -76,14 +73,14 @@ void readparts(Lint& lint, std::string_view lines, const ReadSplit& split) {
         part.lint = lintpart(lint, &part.fix);
         readlines(part.lint, part.text);
       },
-      [&](std::size_t b) {
-        Part& part = parts[b % window];
+      [&](Part& part) {
         if (!lintjoin(lint, part.lint)) {
           readlines(lint, part.text);
           return;
         }
         std::move(part.records.begin(), part.records.end(), std::back_inserter(records));
-      });
+      },
+      [&] { return at == lines.size(); });
 }
 
 }  // namespace

@@ -146,6 +146,30 @@ void pipeline(unsigned threads, std::size_t window, const Fill& fill, const Work
   finish();
 }
 
+/// Reads an input in parts side by side, a reading of its own on each
+/// part, taken back in the input's order: fill(part) fills the next part on
+/// this thread, false when there is none; read(part) reads it on one of up
+/// to `threads` worker threads; join(part) takes it back on this thread,
+/// where it may read it again (when its reading could not begin where the
+/// part does). A part stays in its slot from its filling to its joining;
+/// at most threads + 2 are held at once. When ended() says, once the first
+/// part is filled, that the input ends with it, that part is read and
+/// joined on this thread, and no thread is started.
+template <class Part, class Fill, class Read, class Join, class Ended>
+void readinparts(unsigned threads, const Fill& fill, const Read& read, const Join& join, const Ended& ended) {
+  const std::size_t window = std::size_t{threads} + 2;
+  std::vector<Part> parts(window);
+  if (!fill(parts[0])) return;
+  if (ended()) {
+    read(parts[0]);
+    join(parts[0]);
+    return;
+  }
+  pipeline(
+      threads, window, [&](std::size_t b) { return b == 0 || fill(parts[b % window]); },
+      [&](std::size_t b) { read(parts[b % window]); }, [&](std::size_t b) { join(parts[b % window]); });
+}
+
 /// Runs work(i) for i = 0 .. count-1 on up to `threads` threads, in no
 /// particular order, and returns once all are done; what work throws is
 /// thrown here, as pipeline does.

@@ -76,16 +76,13 @@ void eachpiece(const Chunk& s, const Each& each) {
 // in input order. Only this thread writes the memory a worker reads, in
 // whole reads from the file, and only the worker the memory it fills.
 void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit& split) {
-  const std::size_t window = std::size_t{split.threads} + 2;
   const std::size_t chunk = split.chunk;
   // What a chunk leaves to the next is shorter than a chunk or a piece.
   const std::size_t room = chunk + (chunk > kPieceMax ? chunk : kPieceMax);
-  std::vector<Chunk> chunks(window);
   std::string carry;  // the start of a piece that the last chunk cut off
   bool more = true;   // the input goes on
-  auto fill = [&](std::size_t b) {
+  auto fill = [&](Chunk& s) {
     if (!more) return false;
-    Chunk& s = chunks[b % window];
     if (!s.raw) s.raw.reset(new char[room]);
     std::memcpy(s.raw.get(), carry.data(), carry.size());
     const std::size_t got = in.readraw(s.raw.get() + carry.size(), chunk);
@@ -106,8 +103,7 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
   // With --fix the careful reading makes the records, and the statement
   // reader's record of a piece is only compared with it.
   const bool fixing = lint != nullptr && lint->fix != nullptr;
-  auto work = [&](std::size_t b) {
-    Chunk& s = chunks[b % window];
+  auto work = [&](Chunk& s) {
     s.records.clear();
     if (lint != nullptr) {
       s.fix = FixTable{&s.records, {}, {}, false};
@@ -125,8 +121,7 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
       if (lint != nullptr) lintpiece(s.lint, piece, statement, marker);
     });
   };
-  auto drain = [&](std::size_t b) {
-    Chunk& s = chunks[b % window];
+  auto drain = [&](Chunk& s) {
     if (lint != nullptr && !lintjoin(*lint, s.lint)) {
       // The chunk began inside a line or a comment: read it again from
       // where the reading stands. Its bytes are still there, as the slot is
@@ -150,14 +145,7 @@ void readshared(DosReader& in, std::vector<WP>& wp, Lint* lint, const ReadSplit&
     std::move(s.records.begin(), s.records.end(), std::back_inserter(wp));
   };
   // When the rest of the input is one chunk, no thread is worth starting.
-  fill(0);
-  if (!more) {
-    work(0);
-    drain(0);
-    return;
-  }
-  pipeline(
-      split.threads, window, [&](std::size_t b) { return b == 0 || fill(b); }, work, drain);
+  readinparts<Chunk>(split.threads, fill, work, drain, [&] { return !more; });
 }
 
 // Under a limit of address space (or of data, which counts the allocator's
