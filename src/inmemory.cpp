@@ -108,7 +108,7 @@ TidyResult tidy(std::string_view input, const TidyOptions& options) {
     if (options.mode == Mode::script && !files.replaced()) r.output.assign(input);
     r.svg = std::move(files.picture());
   } catch (const std::bad_alloc&) {
-    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
+    tellnomemory(con);
     r.status = 1;
   }
   return r;

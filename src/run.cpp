@@ -27,6 +27,10 @@
 
 std::atomic<std::size_t> gFailedRequest{0};
 
+void tellnomemory(Console& con) {
+  complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
+}
+
 namespace {
 
 const char* const pgmname = "TRAKSORT - cleans waypoint snippets for use in VORNAK's KORVEN.QC";
@@ -280,7 +284,7 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
     return picture() ? 0 : 1;
   } catch (const std::bad_alloc&) {
     discard(con, files);
-    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
+    tellnomemory(con);
     return trouble(opt);
   }
 }
@@ -437,7 +441,7 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
     return picture(writestdout(con, files, after) ? done : ScriptDone::failed);
   } catch (const std::bad_alloc&) {
     discard(con, files);
-    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
+    tellnomemory(con);
     return ScriptDone::failed;
   }
 }

@@ -16,6 +16,10 @@
 /// it failed; operator new sets it where the front end replaces it.
 extern std::atomic<std::size_t> gFailedRequest;
 
+/// Says that the run ran out of memory, with the size of the request that
+/// failed (the fixed message of the tool, on standard error).
+void tellnomemory(Console& con);
+
 /// Runs the command line `argv` (the invocation name first) from the banner
 /// on: the report and messages through `con`, the files through `files`,
 /// the read pass shared out as `split` says. Returns the exit status.

@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     RealFiles files;
     status = runcommand(con, std::vector<std::string>(argv, argv + argc), files, readsplit());
   } catch (const std::bad_alloc&) {
-    complain(con, "Unable to allocated %zu bytes for waypoints.\n", gFailedRequest.load());
+    tellnomemory(con);
   }
   if (!closeconsole(con)) status = 1;
   if (wait) waitforenter();
