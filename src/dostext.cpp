@@ -28,10 +28,7 @@ std::size_t plainpart(const char* b, std::size_t len) {
 }
 
 // Marks the writer failed, with the error of the write.
-void failwrite(DosWriter& out) {
-  out.failed = true;
-  out.error = errno != 0 ? errno : EIO;
-}
+void failwrite(DosWriter& out) { out.fail(errno != 0 ? errno : EIO); }
 
 // The length of the run of bytes at the front of `p` (at most `len`) that
 // holds no line feed, carriage return or Ctrl-Z.
@@ -212,7 +209,7 @@ std::size_t piececut(const char* bytes, std::size_t len) {
 
 void writetext(DosWriter& out, const char* text, std::size_t len) {
   const char* end = text + len;
-  while (text < end && !out.failed) {
+  while (text < end && !out.failed()) {
     // Copy up to the next line end, then the line end as CR LF.
     const void* nl = std::memchr(text, '\n', static_cast<std::size_t>(end - text));
     const char* stop = nl != nullptr ? static_cast<const char*>(nl) : end;
@@ -236,7 +233,7 @@ void writetext(DosWriter& out, const char* text, std::size_t len) {
 void writetext(DosWriter& out, const char* text) { writetext(out, text, std::strlen(text)); }
 
 void writebytes(DosWriter& out, const char* bytes, std::size_t len) {
-  if (out.failed) return;
+  if (out.failed()) return;
   if (len <= kTextBuffer - out.len) {
     if (len > 0) std::memcpy(out.buf.get() + out.len, bytes, len);
     out.len += len;
@@ -247,7 +244,7 @@ void writebytes(DosWriter& out, const char* bytes, std::size_t len) {
   if (out.text != nullptr) {
     out.text->append(bytes, len);
   } else if (out.sink != nullptr) {
-    if (!out.sink->take(bytes, len)) out.failed = true;
+    if (!out.sink->take(bytes, len)) out.fail(0);
   } else if (std::fwrite(bytes, 1, len, out.fp) != len) {
     failwrite(out);
   }
@@ -261,14 +258,14 @@ bool flushtext(DosWriter& out) {
     return true;
   }
   if (out.sink != nullptr) {
-    if (!out.failed && out.len > 0 && !out.sink->take(out.buf.get(), out.len)) out.failed = true;
+    if (!out.failed() && out.len > 0 && !out.sink->take(out.buf.get(), out.len)) out.fail(0);
     out.len = 0;
-    return !out.failed;
+    return !out.failed();
   }
-  if (!out.failed && out.len > 0) {
+  if (!out.failed() && out.len > 0) {
     if (std::fwrite(out.buf.get(), 1, out.len, out.fp) != out.len) failwrite(out);
   }
   out.len = 0;
-  if (!out.failed && std::fflush(out.fp) != 0) failwrite(out);
-  return !out.failed;
+  if (!out.failed() && std::fflush(out.fp) != 0) failwrite(out);
+  return !out.failed();
 }

@@ -114,8 +114,20 @@ struct DosWriter {
   DosSink* sink = nullptr;      ///< where they go instead of either, when not null
   std::unique_ptr<char[]> buf;
   std::size_t len = 0;  ///< bytes waiting in buf
-  bool failed = false;  ///< some write failed; later writes are dropped
-  int error = 0;        ///< then the error of that write (an errno value)
+
+  /// Some write failed; later writes are dropped. error() tells why: an
+  /// errno value, or 0 when a sink refused the bytes (it knows why).
+  bool failed() const { return failed_; }
+  int error() const { return error_; }
+  /// Marks the writer failed, by `error` (an errno value, or 0).
+  void fail(int error) {
+    failed_ = true;
+    error_ = error;
+  }
+
+ private:
+  bool failed_ = false;
+  int error_ = 0;
 };
 
 /// Writes `len` bytes of text, each line end as carriage return and line feed.

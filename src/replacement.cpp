@@ -12,7 +12,7 @@ void discard(Console& con, Files& files) {
 }
 
 int finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout) {
-  if (!flushtext(out)) return out.error != 0 ? out.error : EIO;
+  if (!flushtext(out)) return out.error() != 0 ? out.error() : EIO;
   if (!files.commitoutput()) return files.error() != 0 ? files.error() : EIO;
   if (tostdout && con.stdoutclosed) return EBADF;
   return 0;
@@ -68,7 +68,7 @@ bool Replacement::open() {
 
 bool Replacement::put(const char* bytes, std::size_t len) {
   if (len > 0) writebytes(*out_, bytes, len);
-  if (out_->failed) return fail(name_, out_->error != 0 ? out_->error : EIO);
+  if (out_->failed()) return fail(name_, out_->error() != 0 ? out_->error() : EIO);
   return true;
 }
 

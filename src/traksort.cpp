@@ -195,7 +195,7 @@ class RealFiles : public Files {
     DosWriter out(file.fp);
     writebytes(out, bytes.data(), bytes.size());
     if (!flushtext(out)) {
-      error_ = out.error != 0 ? out.error : EIO;
+      error_ = out.error() != 0 ? out.error() : EIO;
       return false;
     }
     if (::commitoutput(file)) return true;

@@ -248,7 +248,7 @@ constexpr std::size_t kIndentInline = 64;
 void writestatement(DosWriter& out, const WP& p, std::int64_t number, std::string_view indent = "\t\t",
                     std::string_view eol = "\r\n") {
   static_assert(kStatementMost + kIndentInline < kTextBuffer, "a statement fits in the buffer");
-  if (out.failed) return;
+  if (out.failed()) return;
   if (kTextBuffer - out.len < kStatementMost + indent.size() && !flushtext(out)) return;
   const char* last = p.unknown.data();
   const std::size_t lastlen = p.unknown.size();

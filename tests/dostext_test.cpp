@@ -199,7 +199,7 @@ TEST(WriteText, AFailedWriteIsReported) {
   auto out = std::make_unique<DosWriter>(full);
   writetext(*out, "a\n");
   EXPECT_FALSE(flushtext(*out));
-  EXPECT_TRUE(out->failed);
+  EXPECT_TRUE(out->failed());
   std::fclose(full);
 }
 
