@@ -192,7 +192,9 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
       // Code on a line that opens or closes a comment: dropping it would
       // leave the comment's other end alone in the output.
       travel(lint, v.text);
-      keep(lint, [] { return std::string("code on a line that opens or closes a comment; kept as written"); });
+      Warning* w =
+          keep(lint, [] { return std::string("code on a line that opens or closes a comment; kept as written"); });
+      if (w != nullptr) w->keptaswritten = true;
       return;
     }
     if (!fault.empty()) keep(lint, [&] { return fault; });
@@ -208,7 +210,8 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
   FixedLine f = fixstatements(v.text, live);
   if (!f.fault.empty()) {
     travel(lint, v.text);
-    keep(lint, [&] { return f.fault + "; kept as written"; });
+    Warning* w = keep(lint, [&] { return f.fault + "; kept as written"; });
+    if (w != nullptr) w->keptaswritten = true;
     return;
   }
   // What the run without --fix would say of this line tells whether this

@@ -27,6 +27,9 @@ struct Warning {
   /// A note on a line of a whole script that is written as it stands but
   /// for its number: it holds only where renumbering changes that.
   bool ifrenumbered = false;
+  /// A warning that its line is kept as written, as it cannot be read
+  /// whole (its text ends "; kept as written").
+  bool keptaswritten = false;
   /// The records of the table whose statements the text shows, from
   /// `record` on, as text[at, end): written again once they are renumbered.
   std::uint32_t record = UINT32_MAX;

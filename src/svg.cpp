@@ -868,10 +868,8 @@ PictureMap picturemap(const MapView& map, const LintFound& found) {
     lines.push_back(p.line);
   }
   std::sort(lines.begin(), lines.end());
-  constexpr std::string_view kKept = "; kept as written";
   for (const Warning& w : found.warnings) {
-    const bool kept = !w.note && w.text.size() >= kKept.size() &&
-                      w.text.compare(w.text.size() - kKept.size(), kKept.size(), kKept) == 0;
+    const bool kept = !w.note && w.keptaswritten;
     if (kept && std::binary_search(map.warned.begin(), map.warned.end(), w.line) &&
         !std::binary_search(lines.begin(), lines.end(), w.line)) {
       pic.kept.push_back(w.line);
