@@ -8,9 +8,6 @@
 
 #include "waypoints.h"
 
-/// The marker as a view.
-constexpr std::string_view kMarkerText(kMarker);
-
 /// White space within a line, between tokens: a blank, a tab, a vertical
 /// tab, a form feed or a carriage return. A Ctrl-Z is none (a line of one
 /// is kept), nor is a line feed, which ends the line.

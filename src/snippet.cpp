@@ -19,16 +19,14 @@
 
 namespace {
 
-constexpr std::string_view kMarkerView(kMarker);
-
 // Where `piece` holds the marker first (npos when it does not). A statement
 // as the tool writes it holds it behind two tabs, which no copy of it can
 // stand before: that is looked at first.
 std::size_t markerin(std::string_view piece) {
   constexpr std::string_view kWritten = "\t\tSpawnWaypointNum";
-  static_assert(kWritten.substr(2) == kMarkerView, "the marker behind the indent the tool writes");
+  static_assert(kWritten.substr(2) == kMarkerText, "the marker behind the indent the tool writes");
   if (piece.size() >= kWritten.size() && std::memcmp(piece.data(), kWritten.data(), kWritten.size()) == 0) return 2;
-  return piece.find(kMarkerView);
+  return piece.find(kMarkerText);
 }
 
 // Grows the table for `n` more records by doubling, as one by one would.

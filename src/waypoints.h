@@ -53,6 +53,8 @@ void reservetable(std::vector<WP>& wp, std::uintmax_t bytes);
 
 /// The text every statement is recognised by and written with.
 constexpr char kMarker[] = "SpawnWaypointNum";
+/// The same as a view.
+constexpr std::string_view kMarkerText(kMarker);
 
 /// The most bytes formatstatementhead writes.
 constexpr std::size_t kStatementHeadMost = 16 + 2 + 3 * 64 + 2 + 3 + 21 + 2 + 21 + 2;
