@@ -140,12 +140,23 @@ std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std
   return sorted;
 }
 
+namespace {
+
+// Shows the statements of the records that `w` shows (from w.record on)
+// with the numbers they are written with, numbers[0] on: its text between
+// w.at and w.end is made again.
+void showwritten(Warning& w, const WP* wp, const std::int64_t* numbers) {
+  const std::string shown = recordstext(wp + w.record, w.records, numbers);
+  w.text.replace(w.at, w.end - w.at, shown);
+  w.end = w.at + shown.size();
+}
+
+}  // namespace
+
 void lintrenumbered(LintFound& found, const WP* wp, const std::int64_t* numbers) {
   for (Warning& w : found.warnings) {
     if (w.records == 0 || w.record == UINT32_MAX) continue;
-    const std::string shown = recordstext(wp + w.record, w.records, numbers + w.record);
-    w.text.replace(w.at, w.end - w.at, shown);
-    w.end = w.at + shown.size();
+    showwritten(w, wp, numbers + w.record);
   }
 }
 
@@ -169,10 +180,8 @@ void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size
   std::size_t k = 0;
   for (Warning& w : f.warnings) {
     if (w.records == 0) continue;
-    const std::string shown = recordstext(wp + w.record, w.records, numbers.data() + k);
+    showwritten(w, wp, numbers.data() + k);
     k += w.records;
-    w.text.replace(w.at, w.end - w.at, shown);
-    w.end = w.at + shown.size();
   }
 }
 
