@@ -99,6 +99,8 @@ std::string statementfault(const LineView& v, std::size_t marker, bool commented
 /// anything, once a statement has been read.
 std::string droppedfault(const LineView& v);
 
+/// The warning on the first statement after a line of code dropped: the
+/// run orders the statements on both sides of it as one table.
 constexpr char kMerged[] =
     "statement after dropped code: its waypoints are merged with those before it; -i tidies each function's "
     "waypoints where they stand";
