@@ -105,6 +105,7 @@ void readscriptblock(std::string_view lines, std::uint64_t firstline, const Bloc
   into.extras = std::move(fix.extras);
   into.pending = std::move(fix.pending);
   into.keptlines = std::move(fix.keptlines);
+  into.carried = std::move(fix.carried);
   into.found = std::move(lint.found);
   into.order = orderpoints(into.records.data(), into.records.size());
 }

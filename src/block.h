@@ -56,6 +56,9 @@ struct ReadBlock {
   /// The line each line of the extras' `before` and of `pending` came
   /// from, in that order.
   std::vector<std::uint64_t> keptlines;
+  /// The lines holding the marker that were read inside a comment or after
+  /// a line of code dropped (see FixTable::carried).
+  std::vector<std::uint64_t> carried;
   /// The warnings and notes of the reading, in the block's lines;
   /// `found.lines` holds each record's line.
   LintFound found;

@@ -164,6 +164,9 @@ void fixrecords(Lint& lint, std::uint64_t line, FixedLine& f, const std::string&
 // whole wait for the next statement, and other lines are dropped.
 void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) {
   FixTable& fix = *lint.fix;
+  if ((lint.at.blockcomment || lint.at.codedropped) && v.text.find(kMarkerText) != std::string_view::npos) {
+    fix.carried.push_back(lint.at.line);
+  }
   const bool comment = !scan.code && !isblanktext(v.text);
   if (live == std::string_view::npos) {
     if (!lint.at.afterfirst) {
@@ -234,6 +237,7 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
 void addfixed(FixTable& into, FixTable& part, std::uint64_t before) {
   const auto offset = static_cast<std::uint32_t>(into.records->size());
   for (const std::uint64_t line : part.keptlines) into.keptlines.push_back(line + before);
+  for (const std::uint64_t line : part.carried) into.carried.push_back(line + before);
   if (part.records->empty()) {
     into.pending += part.pending;
     return;

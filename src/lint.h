@@ -102,6 +102,10 @@ struct FixTable {
   /// The line each line of `pending` and of the records' `before` came
   /// from, in the order they were read.
   std::vector<std::uint64_t> keptlines{};
+  /// The lines holding the marker whose reading began inside a comment or
+  /// after a line of code dropped, in order: such a line may be read
+  /// otherwise than it is read alone.
+  std::vector<std::uint64_t> carried{};
   /// In a whole script: no note on a line that is written as it stands
   /// (in `indent`, ended by `eol`); with `renumbered`, such a note is kept
   /// and marked, for it holds where the number changes.

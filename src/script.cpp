@@ -108,28 +108,51 @@ std::string_view nextline(std::string_view text, std::size_t start) {
   return text.substr(start, lf == std::string_view::npos ? text.size() - start : lf + 1 - start);
 }
 
-// Where a block's statements are written: in the indent and with the line
-// end of its first statement line that is written in the canonical form. A
-// line that cannot be read whole is kept as written, indent and line end
-// and all, and may travel to the front of the block: were its indent the
-// block's, a second tidying would write the block otherwise. A line is
-// tried alone, in an indent that no line has.
-void canonicallayout(std::string_view lines, std::uint64_t firstline, Block& block) {
+// Whether a statement line, read alone, is written in the canonical form:
+// tried in an indent that no line has.
+bool canonicalalone(std::string_view line, std::uint64_t lineno) {
   constexpr std::string_view kProbe = "\x01";
+  Messages scratch;
+  std::string alone;
+  {
+    DosWriter out(nullptr, &alone);
+    tidyblock(line, Block{0, line.size(), lineno, kProbe, "\n"}, 0, scratch, out);
+  }
+  return alone.compare(0, kProbe.size(), kProbe) == 0;
+}
+
+// Where a block's statements are written: in the indent and with the line
+// end of its first statement line that is written in the canonical form
+// when read alone. A line that cannot be read whole is kept as written,
+// indent and line end and all, and may travel to the front of the block:
+// were its indent the block's, a second tidying would write the block
+// otherwise. `read` is the block as read: a line it read from the start of
+// a line outside comments, with no dropped code before it, is read as it
+// is read alone, so that the lines it made records of (`found.lines`) are
+// those; only a line in `carried` is read alone again.
+void canonicallayout(std::string_view lines, std::uint64_t firstline, const ReadBlock& read, Block& block) {
+  const std::vector<std::uint32_t>& records = read.found.lines;
+  const std::vector<std::uint64_t>& carried = read.carried;
+  if (carried.empty() && (records.empty() || (firstline < UINT32_MAX && records.front() == firstline))) {
+    // No line is written in the canonical form, or the first is: the
+    // block stays in the first line's layout.
+    return;
+  }
   bool incomment = false;
+  std::size_t r = 0;
+  std::size_t c = 0;
   std::uint64_t lineno = firstline;
   for (std::size_t start = 0; start < lines.size(); ++lineno) {
     const std::string_view line = nextline(lines, start);
     start += line.size();
     std::size_t marker = 0;
     if (classify(line, incomment, marker) != LineKind::statement) continue;
-    Messages scratch;
-    std::string alone;
-    {
-      DosWriter out(nullptr, &alone);
-      tidyblock(line, Block{0, line.size(), lineno, kProbe, "\n"}, 0, scratch, out);
-    }
-    if (alone.compare(0, kProbe.size(), kProbe) == 0) {
+    while (r < records.size() && records[r] < lineno) ++r;
+    while (c < carried.size() && carried[c] < lineno) ++c;
+    // (Past the lines a record's line is told in, each is read alone.)
+    const bool alone = (c < carried.size() && carried[c] == lineno) || lineno >= UINT32_MAX;
+    const bool canonical = alone ? canonicalalone(line, lineno) : r < records.size() && records[r] == lineno;
+    if (canonical) {
       block.indent = line.substr(0, marker);
       block.eol = lineend(line);
       return;
@@ -485,8 +508,15 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
     for (std::size_t b = 0; b < nb; ++b) {
       Block& place = blocks[b];
       const std::string_view lines = script.substr(place.begin, place.end - place.begin);
-      canonicallayout(lines, place.firstline, place);
-      readscriptblock(lines, place.firstline, BlockReading{place.indent, place.eol, true, numinc != 0}, block, split);
+      // Read in the first line's layout; read again in the block's, where
+      // that is another.
+      const std::string_view indent = place.indent;
+      const std::string_view eol = place.eol;
+      readscriptblock(lines, place.firstline, BlockReading{indent, eol, true, numinc != 0}, block, split);
+      canonicallayout(lines, place.firstline, block, place);
+      if (place.indent != indent || place.eol != eol) {
+        readscriptblock(lines, place.firstline, BlockReading{place.indent, place.eol, true, numinc != 0}, block, split);
+      }
       BlockLines at = blocklines(block, numinc);
       outfirst[b] = static_cast<std::uint64_t>(static_cast<std::int64_t>(place.firstline) + shift);
       shift += static_cast<std::int64_t>(at.count) - static_cast<std::int64_t>(linecount(lines));

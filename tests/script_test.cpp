@@ -241,6 +241,51 @@ TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
   }
 }
 
+TEST(TidyScript, ABlockWhoseFirstLineIsKeptIsReadInTheLayoutOfItsFirstCanonicalLine) {
+  // A statement with a comment after it, written as it stands in the
+  // block's layout: no note. The block's layout is that of its first line
+  // written in the canonical form, not of the kept line before it, also
+  // past comment lines that hold statements and when the block is read in
+  // parts.
+  const std::string kept = " SpawnWaypointNum('1 2', 1, 1, 0);";
+  const std::string a = "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 2, 0); // a";
+  const std::string b = "\t\tSpawnWaypointNum('4.0 5.0 6.0', 2, 0, 0);";
+  struct Row {
+    const char* name;
+    std::string script;
+    std::string tidy;
+    std::vector<std::uint64_t> warned;  // the lines warned of, no note among them
+  };
+  const std::string inside = "/*\n" + kept + "\n*/\n";
+  const Row rows[] = {
+      {"a kept line first",
+       "{\n" + kept + "\n" + b + "\n" + a + "\n}\n",
+       "{\n" + a + "\n" + kept + "\n" + b + "\n}\n",
+       {2}},
+      {"a kept line and a comment with statements first",
+       "{\n" + kept + "\n" + inside + b + "\n" + a + "\n}\n",
+       "{\n" + a + "\n" + kept + "\n" + inside + b + "\n}\n",
+       {2}},
+      {"kept lines in CR LF first",
+       "{\n" + kept + "\r\n" + kept + "\r\n" + b + "\n" + a + "\n}\n",
+       "{\n" + a + "\n" + kept + "\r\n" + kept + "\r\n" + b + "\n}\n",
+       {2, 3}},
+  };
+  for (const Row& row : rows) {
+    for (const ReadSplit split : {ReadSplit{}, ReadSplit{1, 0, 1}, ReadSplit{3, 0, 16}}) {
+      SCOPED_TRACE(std::string(row.name) + ", parts of " + std::to_string(split.chunk));
+      Messages messages;
+      EXPECT_EQ(tidyscript(row.script, 0, messages, split), row.tidy);
+      std::vector<std::uint64_t> warned;
+      for (const Warning& w : messages.warnings) {
+        EXPECT_FALSE(w.note) << w.line << ": " << w.text;
+        warned.push_back(w.line);
+      }
+      EXPECT_EQ(warned, row.warned);
+    }
+  }
+}
+
 std::string readdata(const std::string& name) { return readfile(std::string(TESTS_DATA_DIR) + "/" + name); }
 
 TEST(TidyInMemory, AWholeScript) {
