@@ -2,39 +2,63 @@
 
 #include <string>
 
+#include "byterun.h"
+
 // Follows comments and quoted text over one line that starts inside a
 // block comment or not, and tells what lies at position `at`. A double
 // quote opens a string in which a backslash escapes the next byte; a
-// single quote opens quoted text up to the next one.
+// single quote opens quoted text up to the next one. It goes from one byte
+// that may change what follows to the next: the second byte of a "*/" or
+// "/*" and a byte a backslash escapes are passed over, so `at` on one of
+// them is told as outside comments and quoted text.
 Scan scancomments(std::string_view s, bool block, std::size_t at) {
+  constexpr std::size_t npos = std::string_view::npos;
   Scan r;
-  char quote = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (i == at) {
-      r.commented = block;
-      r.quoted = quote != 0;
+  const std::size_t n = s.size();
+  // Whether `at` lies in [from, to).
+  const auto within = [at](std::size_t from, std::size_t to) { return at >= from && at < to; };
+  std::size_t i = 0;
+  while (i < n) {
+    if (block) {
+      const std::size_t close = s.find("*/", i);
+      if (within(i, close == npos ? n : close + 1)) r.commented = true;
+      if (close == npos) break;
+      block = false;
+      i = close + 2;
+      continue;
     }
     const char c = s[i];
-    const bool pair = i + 1 < s.size();
-    if (block) {
-      if (c == '*' && pair && s[i + 1] == '/') block = false, ++i;
-    } else if (quote != 0) {
-      if (c == '\\' && quote == '"' && pair) {
-        ++i;
-      } else if (c == quote) {
-        quote = 0;
+    if (c == '"' || c == '\'') {
+      r.code = true;
+      // The quoted text, up to its closing quote or the line's end.
+      std::size_t from = i + 1;
+      for (;;) {
+        const std::size_t stop = c == '\'' ? s.find('\'', from) : s.find_first_of("\"\\", from);
+        if (within(from, stop == npos ? n : stop + 1)) r.quoted = true;
+        if (stop == npos) {
+          from = n;
+        } else if (s[stop] == '\\') {
+          from = stop + 2 < n ? stop + 2 : n;
+          if (from < n) continue;
+        } else {
+          from = stop + 1;
+        }
+        break;
       }
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-      r.code = true;
-    } else if (c == '/' && pair && s[i + 1] == '/') {
-      if (at != std::string_view::npos && at > i) r.commented = true;
+      i = from;
+    } else if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+      if (at != npos && at > i) r.commented = true;
       break;
-    } else if (c == '/' && pair && s[i + 1] == '*') {
+    } else if (c == '/' && i + 1 < n && s[i + 1] == '*') {
       r.opener = i;
-      block = true, ++i;
-    } else if (!isblankbyte(c)) {
-      r.code = true;
+      block = true;
+      i += 2;
+    } else {
+      // Code and white space up to the next byte that may open quoted text
+      // or a comment (a lone "/" is code).
+      std::size_t run = c == '/' ? 1 : runwithout(s.data() + i, n - i, '"', '\'', '/');
+      for (std::size_t k = i; !r.code && k < i + run; ++k) r.code = !isblankbyte(s[k]);
+      i += run;
     }
   }
   r.block = block;

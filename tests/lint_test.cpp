@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "scan.h"
 #include "snippet.h"
 #include "textfile.h"
 
@@ -202,3 +203,47 @@ TEST(Lint, OnePassCheckAgreesOnEveryVariant) {
 }
 
 }  // namespace
+
+TEST(ScanComments, WhatLiesAtAPlaceAndHowTheLineEnds) {
+  // The second byte of "/*" and "*/" and a byte a backslash escapes are
+  // passed over: told as lying outside comments and quoted text.
+  struct Case {
+    const char* text;
+    bool block;
+    std::size_t at;
+    bool endsin, commented, quoted, code;
+    std::size_t opener;
+  };
+  constexpr std::size_t kNone = std::string_view::npos;
+  const Case cases[] = {
+      {"  a /* b */ c", false, 7, false, true, false, true, 4},
+      {"  a /* b */ c", false, 12, false, false, false, true, 4},
+      {"  a /* b */ c", false, 5, false, false, false, true, 4},  // the '*' of "/*" is passed over
+      {"x 'a b' y", false, 3, false, false, true, true, 0},
+      {"\"a\\\"b\" S", false, 3, false, false, false, true, 0},  // the byte a backslash escapes
+      {"\"a\\\"b\" S", false, 4, false, false, true, true, 0},
+      {"\"a\\\"b\" S", false, 7, false, false, false, true, 0},
+      {"/* open", false, 3, true, true, false, false, 0},
+      {"still */ x", true, 6, false, true, false, true, 0},
+      {"still */ x", true, 7, false, false, false, true, 0},  // the '/' of "*/" is passed over
+      {"still open", true, 9, true, true, false, false, 0},
+      {"a // b /*", false, 5, false, true, false, true, 0},
+      {"a // b", false, 2, false, false, false, true, 0},
+      {"a // b", false, kNone, false, false, false, true, 0},
+      {" \t\v\f\r ", false, kNone, false, false, false, false, 0},
+      {"/", false, kNone, false, false, false, true, 0},
+      {" /* c */ /* d */ ", false, kNone, false, false, false, false, 9},
+      {"'/* x", false, 3, false, false, true, true, 0},
+      {"\"ends\\", false, 5, false, false, true, true, 0},
+      {"a '' \"\" '/*' b", false, 13, false, false, false, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.at));
+    const Scan s = scancomments(c.text, c.block, c.at);
+    EXPECT_EQ(s.block, c.endsin);
+    EXPECT_EQ(s.commented, c.commented);
+    EXPECT_EQ(s.quoted, c.quoted);
+    EXPECT_EQ(s.code, c.code);
+    EXPECT_EQ(s.opener, c.opener);
+  }
+}
