@@ -92,7 +92,7 @@ void travel(Lint& lint, std::string_view text) {
 
 void fixrecord(Lint& lint, std::uint64_t line, WP wp, std::string_view comment) {
   FixTable& fix = *lint.fix;
-  lint.found.lines.push_back(line < UINT32_MAX ? static_cast<std::uint32_t>(line) : UINT32_MAX);
+  lint.found.lines.push_back(line32(line));
   std::vector<WP>& records = *fix.records;
   const auto index = static_cast<std::uint32_t>(records.size());
   records.push_back(std::move(wp));

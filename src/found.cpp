@@ -49,7 +49,7 @@ void mergebyline(LintFound& found, std::vector<Warning> table) {
 void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
   const auto offset = static_cast<std::uint32_t>(into.lines.size());
   for (std::uint32_t line : part.lines) {
-    into.lines.push_back(line + before < UINT32_MAX ? static_cast<std::uint32_t>(line + before) : UINT32_MAX);
+    into.lines.push_back(line32(line + before));
   }
   for (Warning& w : part.warnings) {
     w.line += before;

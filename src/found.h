@@ -56,7 +56,10 @@ void mergebyline(LintFound& found, std::vector<Warning> table);
 /// `record` on.
 void showsrecords(Warning* w, std::uint32_t record, std::uint32_t records, std::size_t length, std::size_t tail = 0);
 
-/// The number of the current line, as the table holds it.
-inline std::uint32_t line32(const Lint& lint) {
-  return lint.at.line < UINT32_MAX ? static_cast<std::uint32_t>(lint.at.line) : UINT32_MAX;
+/// A line's number as the table holds it: held at UINT32_MAX past it.
+inline std::uint32_t line32(std::uint64_t line) {
+  return line < UINT32_MAX ? static_cast<std::uint32_t>(line) : UINT32_MAX;
 }
+
+/// The number of the current line, as the table holds it.
+inline std::uint32_t line32(const Lint& lint) { return line32(lint.at.line); }
