@@ -37,6 +37,13 @@ struct FixedLine {
   std::vector<WP> statements;
   std::string_view comment;
   std::string fault;
+  /// A statement the careful reading could not read: its fault is put in
+  /// words only when a warning tells it, as past the warnings kept none
+  /// does.
+  Careful unread;
+
+  bool failed() const { return !fault.empty() || unread.fault != Fault::none; }
+  std::string why() const { return fault.empty() ? faulttext(unread) : fault; }
 };
 
 FixedLine fixstatements(std::string_view text, std::size_t marker) {
@@ -48,7 +55,7 @@ FixedLine fixstatements(std::string_view text, std::size_t marker) {
   for (;;) {
     Careful c;
     if (!readcarefully(text, marker, c)) {
-      f.fault = faulttext(c);
+      f.unread = c;
       return f;
     }
     WP wp;
@@ -211,9 +218,9 @@ void fixline(Lint& lint, const LineView& v, const Scan& scan, std::size_t live) 
   if (!lint.at.afterfirst) fix.preambleblank = lint.at.lastempty;
   lint.at.afterfirst = true;
   FixedLine f = fixstatements(v.text, live);
-  if (!f.fault.empty()) {
+  if (f.failed()) {
     travel(lint, v.text);
-    Warning* w = keep(lint, [&] { return f.fault + "; kept as written"; });
+    Warning* w = keep(lint, [&] { return f.why() + "; kept as written"; });
     if (w != nullptr) w->keptaswritten = true;
     return;
   }
@@ -286,7 +293,7 @@ void lintfixend(Lint& lint) {
   FixedLine f;
   if (live != std::string_view::npos) f = fixstatements(head, live);
   pending.resize(opened);
-  const bool whole = live != std::string_view::npos && f.fault.empty() && !f.statements.empty();
+  const bool whole = live != std::string_view::npos && !f.failed() && !f.statements.empty();
   // What the opener's line said of itself no longer holds when it is
   // written otherwise or dropped now.
   const bool rewritten = live == std::string_view::npos || whole;
