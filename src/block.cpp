@@ -154,7 +154,9 @@ BlockLines blocklines(const ReadBlock& block, int numinc) {
   const std::uint64_t pending = linesin(block.pending);
   keep(start.empty() ? 0 : start.back(), pending, line);
   at.count = line + pending;
-  std::sort(at.kept.begin(), at.kept.end());
+  // Mostly in order already: the lines that travel with the records as
+  // they are written.
+  if (!std::is_sorted(at.kept.begin(), at.kept.end())) std::sort(at.kept.begin(), at.kept.end());
   return at;
 }
 
