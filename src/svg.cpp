@@ -322,6 +322,26 @@ void putpoint(std::string& out, double x, double y) {
   put(out, y);
 }
 
+// A circle of radius r about (x, y) as a path's two arcs, so that many
+// circles make one path element.
+void putcircle(std::string& d, double x, double y, double r) {
+  d += 'M';
+  putpoint(d, x - r, y);
+  d += 'a';
+  put(d, r);
+  d += ' ';
+  put(d, r);
+  d += " 0 1 0 ";
+  put(d, 2 * r);
+  d += " 0a";
+  put(d, r);
+  d += ' ';
+  put(d, r);
+  d += " 0 1 0 ";
+  put(d, -2 * r);
+  d += " 0";
+}
+
 // The plot of one map: frame, grid, routes with their arrows, waypoints,
 // rings, flags, labels, scale bar and axes.
 void plot(std::string& out, const PictureMap& map, const std::vector<Team>& teams, const View& v) {
@@ -407,21 +427,7 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
   std::string rings;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (!points[i].warned) continue;
-    rings += 'M';
-    putpoint(rings, at[i].x - ring, at[i].y);
-    rings += 'a';
-    put(rings, ring);
-    rings += ' ';
-    put(rings, ring);
-    rings += " 0 1 0 ";
-    put(rings, 2 * ring);
-    rings += " 0a";
-    put(rings, ring);
-    rings += ' ';
-    put(rings, ring);
-    rings += " 0 1 0 ";
-    put(rings, -2 * ring);
-    rings += " 0";
+    putcircle(rings, at[i].x, at[i].y, ring);
   }
   if (!rings.empty()) {
     out += "<path class=\"rings\" fill=\"none\" stroke=\"";
@@ -513,21 +519,7 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
   const double dot = std::max(1.2, r * 0.45);
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (!flagged(points[i])) continue;
-    flags += 'M';
-    putpoint(flags, at[i].x - dot, at[i].y);
-    flags += 'a';
-    put(flags, dot);
-    flags += ' ';
-    put(flags, dot);
-    flags += " 0 1 0 ";
-    put(flags, 2 * dot);
-    flags += " 0a";
-    put(flags, dot);
-    flags += ' ';
-    put(flags, dot);
-    flags += " 0 1 0 ";
-    put(flags, -2 * dot);
-    flags += " 0";
+    putcircle(flags, at[i].x, at[i].y, dot);
   }
   if (!flags.empty()) {
     out += "<path class=\"flags\" fill=\"#fff\" stroke=\"#222\" stroke-width=\"0.6\" d=\"";

@@ -6,15 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#if defined(_WIN32)
-#if !defined(NOMINMAX)
-#define NOMINMAX
-#endif
-#if !defined(WIN32_LEAN_AND_MEAN)
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
+#include "winapi.h"
 
 namespace fs = std::filesystem;
 
