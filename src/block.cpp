@@ -88,6 +88,7 @@ void readparts(Lint& lint, std::string_view lines, const ReadSplit& split) {
 void readscriptblock(std::string_view lines, std::uint64_t firstline, const BlockReading& how, ReadBlock& into,
                      const ReadSplit& split) {
   into.records.clear();
+  reservetable(into.records, lines.size());
   FixTable fix;
   fix.records = &into.records;
   // A comment line is written as it stands: no note.

@@ -425,11 +425,21 @@ struct Reads {
 // Takes a block as read (`block`, whose records it moves) and where its
 // lines go once written.
 void takeblock(Reads& r, ReadBlock& block, BlockLines& at) {
-  std::move(block.records.begin(), block.records.end(), std::back_inserter(r.records));
-  r.order.insert(r.order.end(), block.order.begin(), block.order.end());
-  r.lines.insert(r.lines.end(), block.found.lines.begin(), block.found.lines.end());
+  if (r.records.empty()) {
+    // The first block's tables become the script's, not copied: a script
+    // of one large block holds its records once.
+    r.records = std::move(block.records);
+    r.order = std::move(block.order);
+    r.lines = std::move(block.found.lines);
+    r.written = std::move(at.records);
+  } else {
+    r.records.insert(r.records.end(), std::make_move_iterator(block.records.begin()),
+                     std::make_move_iterator(block.records.end()));
+    r.order.insert(r.order.end(), block.order.begin(), block.order.end());
+    r.lines.insert(r.lines.end(), block.found.lines.begin(), block.found.lines.end());
+    r.written.insert(r.written.end(), at.records.begin(), at.records.end());
+  }
   r.lines.resize(r.records.size(), 0);
-  r.written.insert(r.written.end(), at.records.begin(), at.records.end());
   r.begin.push_back(r.records.size());
   r.count.push_back(at.count);
   const LintFound& f = block.found;
