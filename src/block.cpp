@@ -103,6 +103,7 @@ void readscriptblock(std::string_view lines, std::uint64_t firstline, const Bloc
   lint.at.afterfirst = true;  // a block has no preamble
   readparts(lint, lines, split);
   lintend(lint);
+  into.lines = lint.at.line - firstline;
   into.extras = std::move(fix.extras);
   into.pending = std::move(fix.pending);
   into.keptlines = std::move(fix.keptlines);

@@ -63,6 +63,7 @@ struct ReadBlock {
   /// `found.lines` holds each record's line.
   LintFound found;
   std::vector<std::uint32_t> order;  ///< the records in the order they are written
+  std::uint64_t lines = 0;           ///< the lines it was read from (a last one without a line end counts)
 };
 
 /// How a block is read: where its statements are written (`indent`, `eol`),

@@ -385,12 +385,6 @@ Maps mapsof(const ScriptShape& shape) {
   return maps;
 }
 
-// The number of lines in `text`: a last one without a line end counts.
-std::uint64_t linecount(std::string_view text) {
-  const auto n = static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
-  return n + (!text.empty() && text.back() != '\n' ? 1 : 0);
-}
-
 // What the reading of every block left, in tables of the script, so that
 // a block costs next to nothing beside its statements: the records of
 // block b, and their order, lines as read and lines in the block as
@@ -529,7 +523,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       }
       BlockLines at = blocklines(block, numinc);
       outfirst[b] = static_cast<std::uint64_t>(static_cast<std::int64_t>(place.firstline) + shift);
-      shift += static_cast<std::int64_t>(at.count) - static_cast<std::int64_t>(linecount(lines));
+      shift += static_cast<std::int64_t>(at.count) - static_cast<std::int64_t>(block.lines);
       takeblock(reads, block, at);
     }
   }
