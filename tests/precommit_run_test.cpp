@@ -87,12 +87,14 @@ TEST(PreCommit, TheHooksTidyAndCheckTheScriptsOfACommit) {
     SCOPED_TRACE("traksort: tidies and fails, then passes");
     writefile(work / "maps" / "a.qc", kDirty);
     writefile(work / "maps" / "B.QC", kDirty);
+    writefile(work / "maps" / "c.Qc", kDirty);
     writefile(work / "-top.qc", kDirty);  // a name that the hook must not take for an option
     Shell first = run("traksort");
     EXPECT_EQ(first.status, 1) << first.output;
     EXPECT_NE(first.output.find("files were modified by this hook"), std::string::npos) << first.output;
     EXPECT_TRUE(samebytes(kTidy, readfile(work / "maps" / "a.qc")));
     EXPECT_TRUE(samebytes(kTidy, readfile(work / "maps" / "B.QC")));
+    EXPECT_TRUE(samebytes(kTidy, readfile(work / "maps" / "c.Qc")));
     EXPECT_TRUE(samebytes(kTidy, readfile(work / "-top.qc")));
     EXPECT_TRUE(samebytes(kDirty, readfile(work / "maps" / "notes.txt")));
     Shell second = run("traksort");
