@@ -68,9 +68,9 @@ void usage(Console& con) { complain(con, "Usage: %s <infile.ext> [<increment>]\n
 // without a file.
 void scriptusage(Console& con) {
   complain(con,
-           "Usage: traksort -i[SUFFIX] [--stdin-filename NAME] [--] script... [increment]\n"
-           "       traksort --diff [--stdin-filename NAME] [--] script... [increment]\n"
-           "       traksort --check [-i] [--] file... [increment]\n"
+           "Usage: traksort -i[SUFFIX] [--stdin-filename NAME] [--svg NAME] [--] script... [increment]\n"
+           "       traksort --diff [--stdin-filename NAME] [--svg NAME] [--] script... [increment]\n"
+           "       traksort --check [-i] [--svg NAME] [--] file... [increment]\n"
            "Try 'traksort --help'.\n");
 }
 

@@ -19,9 +19,9 @@ namespace {
 const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
 // After -i, --diff or --check without a file.
 const std::string kScriptUsage =
-    "Usage: traksort -i[SUFFIX] [--stdin-filename NAME] [--] script... [increment]\n"
-    "       traksort --diff [--stdin-filename NAME] [--] script... [increment]\n"
-    "       traksort --check [-i] [--] file... [increment]\n"
+    "Usage: traksort -i[SUFFIX] [--stdin-filename NAME] [--svg NAME] [--] script... [increment]\n"
+    "       traksort --diff [--stdin-filename NAME] [--svg NAME] [--] script... [increment]\n"
+    "       traksort --check [-i] [--svg NAME] [--] file... [increment]\n"
     "Try 'traksort --help'.\n";
 const std::string kRefused = "Renumbering increment must be 1 to 9.  Not renumbering.\n";
 
