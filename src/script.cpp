@@ -5,8 +5,10 @@
 
 #include "byterun.h"
 #include "found.h"
+#include "numbers.h"
 #include "pipeline.h"
 #include "scan.h"
+#include "statement.h"
 #include "waypoints.h"
 
 namespace {
@@ -493,6 +495,103 @@ MapTable maptable(const Reads& reads, const std::vector<std::size_t>& blocks) {
   return t;
 }
 
+// A statement line of a block kept as written: its team and number as its
+// arguments are written (a kept line keeps its number), its block, and the
+// line a message names.
+struct KeptPoint {
+  std::int32_t team = 0;
+  std::int64_t number = 0;
+  std::size_t block = 0;
+  std::uint64_t line = 0;
+};
+
+// The lines of block `b` (of `script`, read into `e`) kept as written that
+// hold a statement outside comments and quoted text whose team and number
+// are plain integers, each with the line that `shown` gives for its (as
+// read, as written) pair.
+template <typename Shown>
+void keptpoints(std::string_view script, const Block& block, std::size_t b, const Reads::Extra& e, const Shown& shown,
+                std::vector<KeptPoint>& into) {
+  if (e.kept.empty()) return;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> kept = e.kept;
+  std::sort(kept.begin(), kept.end());
+  std::size_t k = 0;
+  bool comment = false;
+  std::uint64_t line = block.firstline;
+  for (std::size_t p = block.begin; p < block.end && k < kept.size(); ++line) {
+    const std::size_t nl = script.find('\n', p);
+    const std::size_t end = nl == std::string_view::npos || nl >= block.end ? block.end : nl + 1;
+    std::string_view text = script.substr(p, end - p);
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    while (k < kept.size() && kept[k].first < line) ++k;
+    if (k < kept.size() && kept[k].first == line) {
+      Scan scan;
+      const std::size_t marker = livemarker(text, comment, scan);
+      Careful c;
+      if (marker != std::string_view::npos) readcarefully(text, marker, c);
+      if (!c.team.empty() && !c.number.empty()) {
+        const std::int32_t team = readint(c.team.data(), c.team.size());
+        const std::int32_t number = readint(c.number.data(), c.number.size());
+        bool shifted = false;
+        if (integerfault("team", c.team, team, shifted).empty() &&
+            integerfault("number", c.number, number, shifted).empty()) {
+          into.push_back(KeptPoint{team, number, b, shown(kept[k])});
+        }
+      }
+    }
+    comment = scancomments(text, comment, std::string_view::npos).block;
+    p = end;
+  }
+}
+
+// The twins that the lines kept as written make with a map's statements
+// (`n` of them in `wp`, record i of block blockof(i) named at lineof(i) and
+// numbered numbers[i], or as read) and with one another: those the table's
+// own twins do not say already. In each group of one team and number, every
+// kept line but the earliest line of the group names that line; so does the
+// group's earliest statement where a kept line comes before it.
+template <typename BlockOf, typename LineOf>
+void keptwins(const WP* wp, std::size_t n, const std::int64_t* numbers, const BlockOf& blockof, const LineOf& lineof,
+              const std::vector<KeptPoint>& kept, std::vector<std::pair<std::size_t, Warning>>& said) {
+  if (kept.empty()) return;
+  std::vector<KeptPoint> all = kept;
+  std::vector<bool> iskept(kept.size(), true);
+  for (std::size_t i = 0; i < n; ++i)
+    all.push_back(KeptPoint{wp[i].team, numbers != nullptr ? numbers[i] : wp[i].number, blockof(i), lineof(i)});
+  iskept.resize(all.size(), false);
+  std::vector<std::size_t> at(all.size());
+  for (std::size_t i = 0; i < at.size(); ++i) at[i] = i;
+  std::sort(at.begin(), at.end(), [&](std::size_t x, std::size_t y) {
+    const KeptPoint& a = all[x];
+    const KeptPoint& c = all[y];
+    if (a.team != c.team) return a.team < c.team;
+    if (a.number != c.number) return a.number < c.number;
+    return a.line < c.line;
+  });
+  for (std::size_t g = 0; g < at.size();) {
+    std::size_t end = g + 1;
+    while (end < at.size() && all[at[end]].team == all[at[g]].team && all[at[end]].number == all[at[g]].number) ++end;
+    bool haskept = false;
+    for (std::size_t j = g; j < end; ++j) haskept = haskept || iskept[at[j]];
+    if (haskept && end - g > 1) {
+      const KeptPoint& anchor = all[at[g]];
+      bool firstrecord = iskept[at[g]];
+      for (std::size_t j = g + 1; j < end; ++j) {
+        const KeptPoint& p = all[at[j]];
+        if (!iskept[at[j]] && !firstrecord) continue;
+        if (!iskept[at[j]]) firstrecord = false;
+        Warning w;
+        w.line = p.line;
+        w.also = anchor.line;
+        w.text = "team " + std::to_string(p.team) + " number " + std::to_string(p.number) + " also at line " +
+                 std::to_string(anchor.line);
+        said.emplace_back(p.block, std::move(w));
+      }
+    }
+    g = end;
+  }
+}
+
 constexpr char kApart[] = "renumbered as a map of its own, apart from the enclosing map at line ";
 
 }  // namespace
@@ -590,6 +689,26 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       const std::size_t k = blockof(w.record);
       w.record = UINT32_MAX;
       said.emplace_back(mine[k], std::move(w));
+    }
+    {
+      std::vector<KeptPoint> kept;
+      for (const std::size_t b : mine) {
+        const Reads::Extra* e = reads.extra(b);
+        if (e == nullptr) continue;
+        keptpoints(
+            script, blocks[b], b, *e,
+            [&](const std::pair<std::uint64_t, std::uint64_t>& line) {
+              return run.outputlines ? outfirst[b] + line.second : line.first;
+            },
+            kept);
+      }
+      keptwins(
+          t.wp, t.size, numinc != 0 ? numbers[m].data() : nullptr, [&](std::size_t i) { return mine[blockof(i)]; },
+          [&](std::size_t i) {
+            const std::size_t k = blockof(i);
+            return lineof(mine[k], i - t.start[k]);
+          },
+          kept, said);
     }
     // A map inside another that holds statements is numbered apart from it:
     // said on the first statement of each as written.

@@ -69,6 +69,9 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
   while (p < n && isblankbyte(s[p])) ++p;
   if (p < n && s[p] == ';') ++p;
   c.end = p;
+  c.team = trim(args[1]);
+  c.number = trim(args[2]);
+  c.last = trim(args[3]);
 
   std::string_view vector = trim(args[0]);
   const char q = vector.empty() ? '\0' : vector.front();
@@ -106,9 +109,6 @@ bool readcarefully(std::string_view s, std::size_t marker, Careful& c) {
     c.count = numbers;
     return false;
   }
-  c.team = trim(args[1]);
-  c.number = trim(args[2]);
-  c.last = trim(args[3]);
   return true;
 }
 

@@ -45,11 +45,11 @@ struct Careful {
   std::size_t count = 0;      ///< the arguments or numbers found, for those faults
   std::string_view vector;    ///< inside the vector's quotes, once found
   std::string_view coord[3];
-  std::string_view team, number, last;
-  bool doublequoted = false;      ///< the vector is in double quotes, which only --fix reads
-  bool tabinvector = false;       ///< a tab stands between numbers of the vector
-  bool blankaftervector = false;  ///< white space between the vector and its comma
-  std::size_t end = 0;            ///< just past the ")" and the ";", if any
+  std::string_view team, number, last;  ///< once the four arguments are found, whatever else fails
+  bool doublequoted = false;            ///< the vector is in double quotes, which only --fix reads
+  bool tabinvector = false;             ///< a tab stands between numbers of the vector
+  bool blankaftervector = false;        ///< white space between the vector and its comma
+  std::size_t end = 0;                  ///< just past the ")" and the ";", if any
 };
 
 /// The words of the fault of `c` (of `kind` when given instead).

@@ -384,7 +384,9 @@ TEST(Script, CheckAndDiffTellCleanFromDirtyFromTrouble) {
   const std::string notread = "\t\tSpawnWaypointNum('1 2', 1, 3, 0);\n";
   const std::string keptwarning = ": warning: vector of 2 numbers, not 3; kept as written\n";
   const std::string kept = "kept.qc:2" + keptwarning;
-  const std::string kepttwice = "kepttwice.qc:1" + keptwarning + "kepttwice.qc:2" + keptwarning;
+  const std::string kepttwice = "kepttwice.qc:1" + keptwarning +
+                                "kepttwice.qc:2: warning: team 1 number 3 also at line 1\n" + "kepttwice.qc:2" +
+                                keptwarning;
   struct Row {
     const char* name;
     std::vector<std::string> args;
@@ -614,6 +616,92 @@ TEST(Script, EachMapIsRenumberedWholeAndCheckedForTwinsWithin) {
       EXPECT_EQ(o.console, "");
       EXPECT_EQ(o.errors, row.again);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A statement line kept as written (it cannot be read whole) keeps its
+// number, so the twins of a map take it in: renumbering must not give its
+// number to another statement of its team unsaid, and --check -i says so
+// again on the result. Without an increment the numbers as written are
+// compared; lines in comments and another map's lines take no part. -i
+// names the lines as written, --check -i the lines as read.
+TEST(Script, LinesKeptAsWrittenTakePartInTheMapsTwins) {
+  const std::string kept = "\tSpawnWaypointNum('2 2', 1, 0, 0);\n";
+  const std::string keptwarning = "warning: vector of 2 numbers, not 3; kept as written\n";
+  struct Row {
+    const char* name;
+    std::string script;
+    std::vector<std::string> extra;
+    std::string asread;   // --check -i
+    std::string inplace;  // -i, then --check -i on its output
+  };
+  const std::string f = "void() f =\n{\n";
+  const Row rows[] = {
+      {"renumbered onto the kept number",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n" + kept + "};\n",
+       {"1"},
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: " + keptwarning,
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: " + keptwarning},
+      {"other numbers as written",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n" + kept + "};\n",
+       {},
+       "kp.qc:4: " + keptwarning,
+       "kp.qc:4: " + keptwarning},
+      {"the same number as written",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2', 1, 7, 0);\n};\n",
+       {},
+       "kp.qc:4: warning: team 1 number 7 also at line 3\nkp.qc:4: " + keptwarning,
+       "kp.qc:4: warning: team 1 number 7 also at line 3\nkp.qc:4: " + keptwarning},
+      {"the kept line first",
+       f + kept + "\tSpawnWaypointNum('1 1 1', 1, 5, 0);\n};\n",
+       {"1"},
+       "kp.qc:3: " + keptwarning + "kp.qc:4: warning: team 1 number 0 also at line 3\n",
+       "kp.qc:3: " + keptwarning + "kp.qc:4: warning: team 1 number 0 also at line 3\n"},
+      {"lines moved by the renumbering",
+       f + "\tSpawnWaypointNum('1 1 1', 2, 0, 0);\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n" + kept + "};\n",
+       {"1"},
+       "kp.qc:5: warning: team 1 number 0 also at line 4\nkp.qc:5: " + keptwarning,
+       "kp.qc:6: warning: team 1 number 0 also at line 3\nkp.qc:6: " + keptwarning},
+      {"two kept lines",
+       f + kept + "\tSpawnWaypointNum('2 3', 1, 0, 0);\n};\n",
+       {"1"},
+       "kp.qc:3: " + keptwarning + "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: " + keptwarning,
+       "kp.qc:3: " + keptwarning + "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: " + keptwarning},
+      {"another map",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n};\nvoid() g =\n{\n" + kept + "};\n",
+       {"1"},
+       "kp.qc:7: " + keptwarning,
+       "kp.qc:7: " + keptwarning},
+      {"commented out",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\t// SpawnWaypointNum('2 2', 1, 0, 0);\n"
+           "\t/* SpawnWaypointNum('2 2', 1, 0, 0);\n\tSpawnWaypointNum('2 2', 1, 0, 0); */\n"
+           "\tSpawnWaypointNum('1 1 2', 1, 8, 0);\n};\n",
+       {"1"},
+       "",
+       ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    writefile(dir / "kp.qc", row.script);
+    const auto run = [&](std::vector<std::string> args, bool increment) {
+      args.emplace_back("kp.qc");
+      if (increment) args.insert(args.end(), row.extra.begin(), row.extra.end());
+      return runtool(dir.path, args);
+    };
+    Outcome o = run({"--check", "-i"}, true);
+    EXPECT_EQ(o.status, row.asread.empty() ? 0 : 1);
+    EXPECT_EQ(o.errors, row.asread);
+    o = run({"-i"}, true);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.errors, row.inplace);
+    o = run({"--check", "-i"}, false);
+    EXPECT_EQ(o.status, row.inplace.empty() ? 0 : 1);
+    EXPECT_EQ(o.errors, row.inplace);
   }
 }
 

@@ -269,7 +269,7 @@ TEST(TidyScript, ABlockWhoseFirstLineIsKeptIsReadInTheLayoutOfItsFirstCanonicalL
       {"kept lines in CR LF first",
        "{\n" + kept + "\r\n" + kept + "\r\n" + b + "\n" + a + "\n}\n",
        "{\n" + a + "\n" + kept + "\r\n" + kept + "\r\n" + b + "\n}\n",
-       {2, 3}},
+       {2, 3, 3}},  // the second kept line is the first one's twin as well
   };
   for (const Row& row : rows) {
     for (const ReadSplit split : {ReadSplit{}, ReadSplit{1, 0, 1}, ReadSplit{3, 0, 16}}) {
