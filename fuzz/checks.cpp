@@ -83,7 +83,7 @@ namespace {
 std::string messages(const Lint& lint) {
   std::string s;
   for (const Warning& w : lint.found.warnings) {
-    s += std::to_string(w.line) + (w.note ? " note: " : " warning: ") + w.text + "\n";
+    s += std::to_string(w.line) + (w.note ? " note: " : " warning: ") + warningtext(w) + "\n";
   }
   return s + std::to_string(lint.found.more) + " more, " + std::to_string(lint.found.morenotes) + " more notes\n";
 }
@@ -103,7 +103,7 @@ std::string checkfix(const std::string& input, int numinc, const std::string& pl
   const std::string out = transform(input, numinc, &statements, &lint);
   if (!lint.found.plainmissed.empty()) {
     return "--fix: the one-pass check accepted a line that the full diagnosis warns of: " +
-           lint.found.plainmissed[0].text;
+           warningtext(lint.found.plainmissed[0]);
   }
   // (A run without statements is warned of too.)
   if (plainwarnings == 0 && plainstatements > 0 && (numinc == 0 || !fix.preambleblank) && out != plainout) {
@@ -128,10 +128,11 @@ std::string checkfix(const std::string& input, int numinc, const std::string& pl
   const std::string out2 = transform(out, numinc, &again, &lint2);
   for (const Warning& w : lint2.found.warnings) {
     const std::string kept = "; kept as written";
-    const bool twin = w.text.find(" also at line ") != std::string::npos;  // twins stay twins
+    const std::string text = warningtext(w);
+    const bool twin = text.find(" also at line ") != std::string::npos;  // twins stay twins
     if (!w.note && !twin &&
-        (w.text.size() < kept.size() || w.text.compare(w.text.size() - kept.size(), kept.size(), kept) != 0)) {
-      return "--fix: its output got a warning: " + std::to_string(w.line) + ": " + w.text;
+        (text.size() < kept.size() || text.compare(text.size() - kept.size(), kept.size(), kept) != 0)) {
+      return "--fix: its output got a warning: " + std::to_string(w.line) + ": " + text;
     }
   }
   if (again != statements) return "--fix: a second run read another number of statements";
@@ -208,14 +209,15 @@ std::string checkscriptlines(const std::string& input, int numinc) {
   std::vector<std::uint64_t> warned;
   for (const Warning& w : first.warnings) {
     const std::string_view line = lineat(once, w.line);
+    const std::string text = warningtext(w);
     if (line.find(kMarker) == std::string_view::npos) {
-      return "-i names line " + std::to_string(w.line) + ", which holds no statement, in: " + w.text;
+      return "-i names line " + std::to_string(w.line) + ", which holds no statement, in: " + text;
     }
-    const std::size_t shown = w.text.find("; written as ");
+    const std::size_t shown = text.find("; written as ");
     if (shown != std::string::npos) {
       const std::size_t from = shown + 13;
-      const std::size_t close = w.text.find(");", from);
-      const std::string statement = w.text.substr(from, close == std::string::npos ? close : close + 2 - from);
+      const std::size_t close = text.find(");", from);
+      const std::string statement = text.substr(from, close == std::string::npos ? close : close + 2 - from);
       // The message shows the statement escaped, a long last argument cut.
       const bool cut = statement.size() >= 5 && statement.compare(statement.size() - 5, 5, "...);") == 0;
       if (!cut && escaped(line).find(statement) == std::string::npos) {
@@ -232,9 +234,9 @@ std::string checkscriptlines(const std::string& input, int numinc) {
   }
   if (first.more > 0 || first.morenotes > 0) return "";
   for (const Warning& w : second.warnings) {
-    if (w.note) return "a second -i gives a note: " + w.text;
+    if (w.note) return "a second -i gives a note: " + warningtext(w);
     if (std::find(warned.begin(), warned.end(), w.line) == warned.end()) {
-      return "a second -i warns on line " + std::to_string(w.line) + ", where the first did not: " + w.text;
+      return "a second -i warns on line " + std::to_string(w.line) + ", where the first did not: " + warningtext(w);
     }
   }
   return "";
@@ -283,7 +285,8 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   std::size_t unwarned = 0;
   if (transform(input, numinc, &unwarned) != out || unwarned != statements) return "warnings changed the output";
   if (!lint.found.plainmissed.empty()) {
-    return "the one-pass check accepted a line that the full diagnosis warns of: " + lint.found.plainmissed[0].text;
+    return "the one-pass check accepted a line that the full diagnosis warns of: " +
+           warningtext(lint.found.plainmissed[0]);
   }
 
   // The read shared out over a worker, in chunks of 1 to 160 bytes that
@@ -301,8 +304,8 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
   }
   for (std::size_t i = 0; i < lint.found.warnings.size(); ++i) {
     if (shared.found.warnings[i].line != lint.found.warnings[i].line ||
-        shared.found.warnings[i].text != lint.found.warnings[i].text) {
-      return "the shared read changed warning " + std::to_string(i) + ": " + shared.found.warnings[i].text;
+        warningtext(shared.found.warnings[i]) != warningtext(lint.found.warnings[i])) {
+      return "the shared read changed warning " + std::to_string(i) + ": " + warningtext(shared.found.warnings[i]);
     }
   }
 
@@ -362,10 +365,10 @@ std::string checktransform(const std::uint8_t* data, std::size_t size) {
     std::string out2 = transform(out, numinc, &again, &lint2);
     if (!lint2.found.plainmissed.empty()) {
       return "the one-pass check accepted a line of the output that the full diagnosis warns of: " +
-             lint2.found.plainmissed[0].text;
+             warningtext(lint2.found.plainmissed[0]);
     }
     if (warningcount(lint) == 0 && warningcount(lint2) != 0) {
-      return "the output of a run without warnings got one: " + lint2.found.warnings[0].text;
+      return "the output of a run without warnings got one: " + warningtext(lint2.found.warnings[0]);
     }
     std::string want = out;
     if (numinc != 0) want.insert(head.size(), "\r\n");

@@ -185,6 +185,8 @@ void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size
   }
 }
 
+std::string warningtext(const Warning& w) { return w.text; }
+
 std::uint64_t warningcount(const Lint& lint) {
   std::uint64_t n = lint.found.more;
   for (const Warning& w : lint.found.warnings) n += w.note ? 0 : 1;

@@ -152,7 +152,7 @@ void crosscheckline(Lint& lint, std::string_view piece, const WP* wp, std::size_
   lintother(lint, piece, wp, marker, record);
   std::string missed;
   if (f.warnings.size() > kept) {
-    missed = f.warnings.back().text;
+    missed = warningtext(f.warnings.back());
     f.warnings.pop_back();
   } else if (f.more > more || f.morenotes > morenotes) {
     missed = "a warning past those kept";

@@ -192,5 +192,8 @@ std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std
 /// the numbers they are written with: record r's is numbers[r].
 void lintrenumbered(LintFound& found, const WP* wp, const std::int64_t* numbers);
 
+/// The text of a warning or a note, as it is given out.
+std::string warningtext(const Warning& w);
+
 /// The total number of warnings, notes not counted.
 std::uint64_t warningcount(const Lint& lint);

@@ -81,7 +81,7 @@ void printfound(Console& con, const std::string& inname, const LintFound& f, boo
   for (const Warning& w : f.warnings) {
     if (w.note && !notes) continue;
     tell(con, "%s:%llu: %s: %s\n", name.c_str(), static_cast<unsigned long long>(w.line),
-         w.note ? "note: fixed" : "warning", w.text.c_str());
+         w.note ? "note: fixed" : "warning", warningtext(w).c_str());
   }
   if (f.more > 0) {
     tell(con, "%s: warning: %llu more warning%s not shown\n", name.c_str(), static_cast<unsigned long long>(f.more),

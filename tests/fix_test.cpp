@@ -275,7 +275,8 @@ TEST(Fix, ABlockReadInPartsIsReadAsInOneGo) {
   block += "\tSpawnWaypointNum('9 9 9', 9, 9, 0);\n";
   const auto messages = [](const Messages& m) {
     std::string s;
-    for (const Warning& w : m.warnings) s += std::to_string(w.line) + (w.note ? " note: " : " ") + w.text + "\n";
+    for (const Warning& w : m.warnings)
+      s += std::to_string(w.line) + (w.note ? " note: " : " ") + warningtext(w) + "\n";
     return s + std::to_string(m.more) + " more, " + std::to_string(m.morenotes) + " more notes\n";
   };
   for (int numinc : {0, 2}) {

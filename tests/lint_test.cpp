@@ -32,7 +32,7 @@ Lint crosschecked(std::string_view input) {
 
 std::string missed(const Lint& lint) {
   std::string s;
-  for (const Warning& w : lint.found.plainmissed) s += std::to_string(w.line) + ": " + w.text + "\n";
+  for (const Warning& w : lint.found.plainmissed) s += std::to_string(w.line) + ": " + warningtext(w) + "\n";
   return s;
 }
 
@@ -122,7 +122,8 @@ TEST(Lint, OnePassCheckAcceptsNothingTheFullDiagnosisWarnsOf) {
     SCOPED_TRACE(std::string(c.line));
     const Lint lint = crosschecked(std::string("pre\n").append(c.line) + "\n");
     EXPECT_EQ(missed(lint), "");
-    EXPECT_EQ(warningcount(lint) > 0, c.warned) << (lint.found.warnings.empty() ? "" : lint.found.warnings[0].text);
+    EXPECT_EQ(warningcount(lint) > 0, c.warned)
+        << (lint.found.warnings.empty() ? "" : warningtext(lint.found.warnings[0]));
     if (c.path == Path::kPlain) {
       EXPECT_GT(lint.found.plainlines, 0u) << "not the common form";
     }

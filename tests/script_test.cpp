@@ -183,7 +183,7 @@ TEST(FindBlocks, ALargeScriptScannedInPartsOnThreadsAsInOneGo) {
         ASSERT_EQ(shared.warnings.size(), once.warnings.size());
         for (std::size_t w = 0; w < once.warnings.size(); ++w) {
           EXPECT_EQ(shared.warnings[w].line, once.warnings[w].line);
-          EXPECT_EQ(shared.warnings[w].text, once.warnings[w].text);
+          EXPECT_EQ(warningtext(shared.warnings[w]), warningtext(once.warnings[w]));
         }
         EXPECT_EQ(shared.more, once.more);
       }
@@ -278,7 +278,7 @@ TEST(TidyScript, ABlockWhoseFirstLineIsKeptIsReadInTheLayoutOfItsFirstCanonicalL
       EXPECT_EQ(tidyscript(row.script, 0, messages, split), row.tidy);
       std::vector<std::uint64_t> warned;
       for (const Warning& w : messages.warnings) {
-        EXPECT_FALSE(w.note) << w.line << ": " << w.text;
+        EXPECT_FALSE(w.note) << w.line << ": " << warningtext(w);
         warned.push_back(w.line);
       }
       EXPECT_EQ(warned, row.warned);

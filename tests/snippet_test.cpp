@@ -40,7 +40,7 @@ ReadResult readwith(const std::string& input, const ReadSplit& split, bool fix =
 std::string warnings(const Lint& lint) {
   std::string s;
   for (const Warning& w : lint.found.warnings) {
-    s += std::to_string(w.line) + (w.note ? ": note: " : ": ") + w.text + "\n";
+    s += std::to_string(w.line) + (w.note ? ": note: " : ": ") + warningtext(w) + "\n";
   }
   return s + std::to_string(lint.found.more) + " more, " + std::to_string(lint.found.morenotes) + " more notes, " +
          std::to_string(lint.found.plainlines) + " plain, line " + std::to_string(lint.at.line) + "\n";
@@ -118,7 +118,7 @@ TEST(SharedReadProof, GivesWhatOnePieceAfterAnotherGives) {
             EXPECT_EQ(shared.records, one.records);
             EXPECT_EQ(warnings(shared.lint), warnings(one.lint));
             EXPECT_EQ(attached(shared.fix), attached(one.fix));
-            EXPECT_TRUE(shared.lint.found.plainmissed.empty()) << shared.lint.found.plainmissed[0].text;
+            EXPECT_TRUE(shared.lint.found.plainmissed.empty()) << warningtext(shared.lint.found.plainmissed[0]);
           }
         }
       }
