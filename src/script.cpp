@@ -94,6 +94,39 @@ LineKind classify(std::string_view line, bool& incomment, std::size_t& marker, s
   return statement && !incomment ? LineKind::statement : LineKind::code;
 }
 
+// Calls `f` with the place of each marker in `line` that stands outside
+// comments and literals as a word of its own, until `f` returns false;
+// `incomment` tells whether the line starts inside a /* comment. Comments
+// and literals are followed as classify follows them.
+template <typename F>
+void livemarkers(std::string_view line, bool incomment, const F& f) {
+  const std::size_t n = kMarkerText.size();
+  for (std::size_t i = 0; i < line.size();) {
+    if (incomment) {
+      const std::size_t close = line.find("*/", i);
+      if (close == std::string_view::npos) return;
+      incomment = false;
+      i = close + 2;
+      continue;
+    }
+    const char c = line[i];
+    const bool slash = c == '/' && i + 1 < line.size();
+    if (slash && line[i + 1] == '/') return;
+    if (slash && line[i + 1] == '*') {
+      incomment = true;
+      i += 2;
+    } else if (c == '"' || c == '\'') {
+      i = skipliteral(line, i + 1, c);
+    } else if (c == kMarkerText[0] && line.compare(i, n, kMarkerText) == 0 && (i == 0 || !isnamechar(line[i - 1])) &&
+               (i + n == line.size() || !isnamechar(line[i + n]))) {
+      if (!f(i)) return;
+      i += n;
+    } else {
+      ++i;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -176,6 +209,7 @@ struct PartBlocks {
   bool endsin = false;        // it ends inside a /* comment
   std::uint64_t lines = 0;    // the lines it holds
   std::vector<BraceAt> braces;
+  std::vector<CodeStatement> codes;  // line counted from the part's first line
 };
 
 // Scans the lines of script[from, to), the first of them numbered `lineno`,
@@ -190,6 +224,7 @@ PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to,
     const std::string_view line = nextline(text, start);
     const std::size_t end = start + line.size();
     std::size_t marker = 0;
+    const bool startedin = incomment;
     switch (classify(line, incomment, marker, start, &part.braces)) {
       case LineKind::statement:
         if (!part.open) {
@@ -206,6 +241,13 @@ PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to,
         if (part.open) part.blocks.push_back(block);
         if (part.blocks.empty()) part.codefirst = true;
         part.open = false;
+        // (Only a line that may hold a statement is followed again.)
+        if (line.find(kMarkerText) != std::string_view::npos) {
+          livemarkers(line, startedin, [&](std::size_t at) {
+            part.codes.push_back(CodeStatement{start, start + at, lineno, startedin});
+            return false;
+          });
+        }
         break;
       case LineKind::blank:
       case LineKind::comment:
@@ -240,17 +282,33 @@ struct Nesting {
   }
 
   // Takes the braces of `part` and appends its blocks from the `k`th on to
-  // `blocks`, each in the pair open where it begins, its first line raised
-  // by `lineno`.
-  void place(const PartBlocks& part, std::size_t k, std::uint64_t lineno, std::vector<Block>& blocks) {
+  // the shape's, each in the pair open where it begins, and its lines of
+  // code that hold statements, each in the pair open at its marker; their
+  // lines raised by `lineno`.
+  void place(const PartBlocks& part, std::size_t k, std::uint64_t lineno, ScriptShape& shape) {
     std::size_t e = 0;
+    std::size_t c = 0;
+    const auto upto = [&](std::size_t at) {
+      for (; e < part.braces.size() && part.braces[e].at < at; ++e) take(part.braces[e]);
+    };
+    // The lines of code before `at`.
+    const auto codes = [&](std::size_t at) {
+      for (; c < part.codes.size() && part.codes[c].begin < at; ++c) {
+        upto(part.codes[c].marker);
+        shape.codes.push_back(part.codes[c]);
+        shape.codes.back().line += lineno;
+        shape.codes.back().pair = open.empty() ? kNoPair : open.back();
+      }
+    };
     for (; k < part.blocks.size(); ++k) {
-      for (; e < part.braces.size() && part.braces[e].at < part.blocks[k].begin; ++e) take(part.braces[e]);
-      blocks.push_back(part.blocks[k]);
-      blocks.back().firstline += lineno;
-      blocks.back().pair = open.empty() ? kNoPair : open.back();
+      codes(part.blocks[k].begin);
+      upto(part.blocks[k].begin);
+      shape.blocks.push_back(part.blocks[k]);
+      shape.blocks.back().firstline += lineno;
+      shape.blocks.back().pair = open.empty() ? kNoPair : open.back();
     }
-    for (; e < part.braces.size(); ++e) take(part.braces[e]);
+    codes(SIZE_MAX);
+    upto(SIZE_MAX);
   }
 };
 
@@ -261,7 +319,7 @@ ScriptShape findshape(std::string_view script, const ReadSplit& split) {
   Nesting nesting{shape.pairs, {}};
   const std::size_t partbytes = split.chunk;
   if (split.threads == 0 || partbytes == 0 || script.size() <= 2 * partbytes) {
-    nesting.place(scanblocks(script, 0, script.size(), 1, false), 0, 0, shape.blocks);
+    nesting.place(scanblocks(script, 0, script.size(), 1, false), 0, 0, shape);
     return shape;
   }
   // The parts, cut behind line ends; each is scanned as if it began outside
@@ -286,7 +344,7 @@ ScriptShape findshape(std::string_view script, const ReadSplit& split) {
     // A block open at the end of the parts before goes on into this part's
     // first block when no code line stands between them.
     if (open && !part.codefirst && !part.blocks.empty()) blocks.back().end = part.blocks[k++].end;
-    nesting.place(part, k, lineno, blocks);
+    nesting.place(part, k, lineno, shape);
     open = part.blocks.empty() ? open && !part.codefirst : part.open;
     incomment = part.endsin;
     lineno += part.lines;
@@ -503,7 +561,41 @@ struct KeptPoint {
   std::int64_t number = 0;
   std::size_t block = 0;
   std::uint64_t line = 0;
+  bool code = false;  // on a line of code, not in a block
 };
+
+// The team and number of the statement whose marker stands at `marker` in
+// `text`, when both are written as plain integers.
+bool plainpoint(std::string_view text, std::size_t marker, std::int32_t& team, std::int32_t& number) {
+  Careful c;
+  readcarefully(text, marker, c);
+  if (c.team.empty() || c.number.empty()) return false;
+  team = readint(c.team.data(), c.team.size());
+  number = readint(c.number.data(), c.number.size());
+  bool shifted = false;
+  return integerfault("team", c.team, team, shifted).empty() &&
+         integerfault("number", c.number, number, shifted).empty();
+}
+
+// The statements of the lines of code `codes` (of `script`) whose team and
+// number are plain integers, each with the block `keyof` gives and the
+// line `shown` gives for its line.
+template <typename KeyOf, typename Shown>
+void codepoints(std::string_view script, const std::vector<const CodeStatement*>& codes, const KeyOf& keyof,
+                const Shown& shown, std::vector<KeptPoint>& into) {
+  for (const CodeStatement* code : codes) {
+    std::string_view text = nextline(script, code->begin);
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    livemarkers(text, code->startedin, [&](std::size_t marker) {
+      std::int32_t team = 0;
+      std::int32_t number = 0;
+      if (plainpoint(text, marker, team, number)) {
+        into.push_back(KeptPoint{team, number, keyof(*code), shown(*code), true});
+      }
+      return true;
+    });
+  }
+}
 
 // The lines of block `b` (of `script`, read into `e`) kept as written that
 // hold a statement outside comments and quoted text whose team and number
@@ -527,16 +619,10 @@ void keptpoints(std::string_view script, const Block& block, std::size_t b, cons
     if (k < kept.size() && kept[k].first == line) {
       Scan scan;
       const std::size_t marker = livemarker(text, comment, scan);
-      Careful c;
-      if (marker != std::string_view::npos) readcarefully(text, marker, c);
-      if (!c.team.empty() && !c.number.empty()) {
-        const std::int32_t team = readint(c.team.data(), c.team.size());
-        const std::int32_t number = readint(c.number.data(), c.number.size());
-        bool shifted = false;
-        if (integerfault("team", c.team, team, shifted).empty() &&
-            integerfault("number", c.number, number, shifted).empty()) {
-          into.push_back(KeptPoint{team, number, b, shown(kept[k])});
-        }
+      std::int32_t team = 0;
+      std::int32_t number = 0;
+      if (marker != std::string_view::npos && plainpoint(text, marker, team, number)) {
+        into.push_back(KeptPoint{team, number, b, shown(kept[k])});
       }
     }
     comment = scancomments(text, comment, std::string_view::npos).block;
@@ -544,12 +630,13 @@ void keptpoints(std::string_view script, const Block& block, std::size_t b, cons
   }
 }
 
-// The twins that the lines kept as written make with a map's statements
-// (`n` of them in `wp`, record i of block blockof(i) named at lineof(i) and
-// numbered numbers[i], or as read) and with one another: those the table's
-// own twins do not say already. In each group of one team and number, every
-// kept line but the earliest line of the group names that line; so does the
-// group's earliest statement where a kept line comes before it.
+// The twins that the lines kept as written and the statements on lines of
+// code (`kept`) make with a map's statements (`n` of them in `wp`, record i
+// of block blockof(i) named at lineof(i) and numbered numbers[i], or as
+// read) and with one another: those the table's own twins do not say
+// already. In each group of one team and number, every kept line but the
+// earliest line of the group names that line; so does the group's earliest
+// statement where a kept line comes before it.
 template <typename BlockOf, typename LineOf>
 void keptwins(const WP* wp, std::size_t n, const std::int64_t* numbers, const BlockOf& blockof, const LineOf& lineof,
               const std::vector<KeptPoint>& kept, std::vector<std::pair<std::size_t, Warning>>& said) {
@@ -571,9 +658,16 @@ void keptwins(const WP* wp, std::size_t n, const std::int64_t* numbers, const Bl
   for (std::size_t g = 0; g < at.size();) {
     std::size_t end = g + 1;
     while (end < at.size() && all[at[end]].team == all[at[g]].team && all[at[end]].number == all[at[g]].number) ++end;
+    // Statements on lines of code keep their numbers, so twins among them
+    // alone are the script's own (the branches of an unbraced if): only
+    // those with a block's statement are said.
     bool haskept = false;
-    for (std::size_t j = g; j < end; ++j) haskept = haskept || iskept[at[j]];
-    if (haskept && end - g > 1) {
+    bool hasblock = false;
+    for (std::size_t j = g; j < end; ++j) {
+      haskept = haskept || iskept[at[j]];
+      hasblock = hasblock || !all[at[j]].code;
+    }
+    if (haskept && hasblock && end - g > 1) {
       const KeptPoint& anchor = all[at[g]];
       bool firstrecord = iskept[at[g]];
       for (std::size_t j = g + 1; j < end; ++j) {
@@ -605,6 +699,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
   Reads reads;
   // Where each block begins in the script as written, as lines.
   std::vector<std::uint64_t> outfirst(nb);
+  std::vector<std::int64_t> shiftafter(nb);  // lines as written less lines as read, behind each block
   std::int64_t shift = 0;
   {
     ReadBlock block;  // one block at a time, its room kept for the next
@@ -623,6 +718,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       BlockLines at = blocklines(block, numinc);
       outfirst[b] = static_cast<std::uint64_t>(static_cast<std::int64_t>(place.firstline) + shift);
       shift += static_cast<std::int64_t>(at.count) - static_cast<std::int64_t>(block.lines);
+      shiftafter[b] = shift;
       takeblock(reads, block, at);
     }
   }
@@ -650,6 +746,19 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
   };
 
   const Maps maps = mapsof(shape);
+  // The lines of code of each map that hold statements; each is said with
+  // the block before it, as its line comes after that block's.
+  std::vector<std::vector<const CodeStatement*>> codesof(maps.blocks.size());
+  for (const CodeStatement& code : shape.codes) {
+    const std::size_t m = maps.ofpair[code.pair == kNoPair ? 0 : code.pair + 1];
+    if (m != SIZE_MAX) codesof[m].push_back(&code);
+  }
+  const auto before = [&](const CodeStatement& code) {
+    return static_cast<std::size_t>(
+        std::upper_bound(blocks.begin(), blocks.end(), code.begin,
+                         [](std::size_t at, const Block& block) { return at < block.begin; }) -
+        blocks.begin());
+  };
   std::vector<std::vector<std::int64_t>> numbers(maps.blocks.size());
   std::vector<std::size_t> tstart(nb);  // where each block's records begin in its map's table
   // The messages, each with its block; in block order, then line order, at
@@ -702,6 +811,19 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
             },
             kept);
       }
+      codepoints(
+          script, codesof[m],
+          [&](const CodeStatement& code) {
+            const std::size_t n = before(code);
+            return n > 0 ? n - 1 : 0;
+          },
+          [&](const CodeStatement& code) {
+            const std::size_t n = before(code);
+            return run.outputlines && n > 0
+                       ? static_cast<std::uint64_t>(static_cast<std::int64_t>(code.line) + shiftafter[n - 1])
+                       : code.line;
+          },
+          kept);
       keptwins(
           t.wp, t.size, numinc != 0 ? numbers[m].data() : nullptr, [&](std::size_t i) { return mine[blockof(i)]; },
           [&](std::size_t i) {

@@ -623,13 +623,15 @@ TEST(Script, EachMapIsRenumberedWholeAndCheckedForTwinsWithin) {
 
 namespace {
 
-// A statement line kept as written (it cannot be read whole) keeps its
-// number, so the twins of a map take it in: renumbering must not give its
-// number to another statement of its team unsaid, and --check -i says so
-// again on the result. Without an increment the numbers as written are
-// compared; lines in comments and another map's lines take no part. -i
+// A statement line kept as written (it cannot be read whole), and a
+// statement on a line of code, which no block holds, keep their numbers, so
+// the twins of a map take them in: renumbering must not give such a number
+// to another statement of its team unsaid, and --check -i says so again on
+// the result. Without an increment the numbers as written are compared;
+// lines in comments or strings and another map's lines take no part, nor do
+// twins made only of lines of code (the branches of an unbraced if). -i
 // names the lines as written, --check -i the lines as read.
-TEST(Script, LinesKeptAsWrittenTakePartInTheMapsTwins) {
+TEST(Script, StatementsLeftAsWrittenTakePartInTheMapsTwins) {
   const std::string kept = "\tSpawnWaypointNum('2 2', 1, 0, 0);\n";
   const std::string keptwarning = "warning: vector of 2 numbers, not 3; kept as written\n";
   struct Row {
@@ -680,6 +682,43 @@ TEST(Script, LinesKeptAsWrittenTakePartInTheMapsTwins) {
        f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\t// SpawnWaypointNum('2 2', 1, 0, 0);\n"
            "\t/* SpawnWaypointNum('2 2', 1, 0, 0);\n\tSpawnWaypointNum('2 2', 1, 0, 0); */\n"
            "\tSpawnWaypointNum('1 1 2', 1, 8, 0);\n};\n",
+       {"1"},
+       "",
+       ""},
+      {"renumbered onto a statement after code",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tself.x = 1; SpawnWaypointNum('2 2 2', 1, 0, 0);\n"
+           "\tSpawnWaypointNum('1 1 2', 1, 9, 0);\n};\n",
+       {"1"},
+       "kp.qc:4: warning: team 1 number 0 also at line 3\n",
+       "kp.qc:4: warning: team 1 number 0 also at line 3\n"},
+      {"a statement line that leaves a comment open",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2 2', 1, 0, 0); /* old\n\t*/\n"
+           "\tSpawnWaypointNum('1 1 2', 1, 5, 0);\n};\n",
+       {"1"},
+       "kp.qc:6: warning: team 1 number 0 also at line 4\n",
+       "kp.qc:6: warning: team 1 number 0 also at line 4\n"},
+      {"a statement after a comment's end; one in a brace pair of its line",
+       f + "\t/* old\n\t*/ SpawnWaypointNum('2 2 2', 1, 0, 0);\n"
+           "\tif (a) { SpawnWaypointNum('2 2 2', 1, 0, 0); }\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n};\n",
+       {"1"},
+       "kp.qc:6: warning: team 1 number 0 also at line 4\n",
+       "kp.qc:6: warning: team 1 number 0 also at line 4\n"},
+      {"lines of code moved by the renumbering",
+       f + "\tSpawnWaypointNum('1 1 1', 2, 0, 0);\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n"
+           "\tx = 1; SpawnWaypointNum('2 2 2', 1, 0, 0);\n};\n",
+       {"1"},
+       "kp.qc:5: warning: team 1 number 0 also at line 4\n",
+       "kp.qc:6: warning: team 1 number 0 also at line 3\n"},
+      {"lines of code alone, and text that is no statement",
+       f + "\tif (a) SpawnWaypointNum('1 1 1', 1, 3, 0);\n\telse SpawnWaypointNum('2 2 2', 1, 3, 0);\n"
+           "\tdprint(\"x SpawnWaypointNum('2 2 2', 1, 0, 0);\"); // SpawnWaypointNum('2 2 2', 1, 0, 0);\n"
+           "\tmySpawnWaypointNum('2 2 2', 1, 0, 0);\n\tSpawnWaypointNum('1 1 2', 1, 9, 0);\n};\n",
+       {"1"},
+       "",
+       ""},
+      {"a line of code in another map",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n};\nvoid() g =\n{\n\tx = 1; SpawnWaypointNum('2 2 2', 1, 0, 0);\n"
+           "\tSpawnWaypointNum('1 1 1', 2, 7, 0);\n};\n",
        {"1"},
        "",
        ""},

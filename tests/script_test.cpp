@@ -106,6 +106,49 @@ TEST(FindShape, EachBlockInTheBracePairItStandsDirectlyWithin) {
   }
 }
 
+// The lines of code that hold a statement outside comments and literals,
+// each as "LINE in PAIR" (the line of the opening brace it stands within,
+// or "-").
+std::vector<std::string> codesof(const std::string& script) {
+  const ScriptShape shape = findshape(script, ReadSplit{});
+  std::vector<std::string> out;
+  for (const CodeStatement& c : shape.codes) {
+    const std::size_t open = c.pair == kNoPair ? 0 : shape.pairs[c.pair].open;
+    const auto line = [&](std::size_t at) {
+      return std::to_string(1 + std::count(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    };
+    EXPECT_EQ(line(c.begin), std::to_string(c.line));
+    EXPECT_EQ(script.compare(c.marker, 16, "SpawnWaypointNum"), 0);
+    out.push_back(std::to_string(c.line) + " in " + (c.pair == kNoPair ? "-" : line(open)));
+  }
+  return out;
+}
+
+TEST(FindShape, LinesOfCodeThatHoldALiveStatement) {
+  struct Row {
+    const char* name;
+    std::string script;
+    std::vector<std::string> codes;
+  };
+  const Row rows[] = {
+      {"after code, after a comment's end, leaving a comment open",
+       "{\n\tx = 1; " + kStmt + "/* a\n*/ " + kStmt + "\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* b\n*/\n}\n",
+       {"2 in 1", "4 in 1", "5 in 1"}},
+      {"in a brace pair of its own line, and after one",
+       "{\nif (a) { " + kStmt + "x = 1; }\n} " + kStmt,
+       {"2 in 2", "4 in -"}},
+      {"no statement: in strings, comments, inside a name, a statement line",
+       "\tdprint(\"SpawnWaypointNum\"); // SpawnWaypointNum\n\tx = 'SpawnWaypointNum';\n"
+       "\tmySpawnWaypointNum(1); SpawnWaypointNumber(2);\n/* SpawnWaypointNum\n SpawnWaypointNum */ x;\n" +
+           kStmt,
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(codesof(row.script), row.codes);
+  }
+}
+
 TEST(FindBlocks, IndentAndLineEndOfTheFirstStatementLine) {
   const std::string script = "x\n  \t SpawnWaypointNum('1 2 3', 1, 2, 0);\r\n" + kStmt;
   const std::vector<Block> blocks = findblocks(script);
@@ -136,6 +179,7 @@ std::string manyblocks(std::size_t lines) {
       "\tbprint(\"{ in a string\"); // { in a comment\n",
       "}\n",
       "\tSpawnWaypointNum('1 2 3', 1, 9, 0); /* open after a statement\n",
+      "\tx = 1; SpawnWaypointNum('1 2 3', 1, 0, 0);\n",
   };
   std::string script;
   std::uint32_t seed = 12345;
@@ -178,6 +222,14 @@ TEST(FindBlocks, ALargeScriptScannedInPartsOnThreadsAsInOneGo) {
           EXPECT_EQ(inparts.pairs[p].close, whole.pairs[p].close);
           EXPECT_EQ(inparts.pairs[p].parent, whole.pairs[p].parent);
         }
+        ASSERT_EQ(inparts.codes.size(), whole.codes.size());
+        for (std::size_t c = 0; c < whole.codes.size(); ++c) {
+          EXPECT_EQ(inparts.codes[c].begin, whole.codes[c].begin);
+          EXPECT_EQ(inparts.codes[c].marker, whole.codes[c].marker);
+          EXPECT_EQ(inparts.codes[c].line, whole.codes[c].line);
+          EXPECT_EQ(inparts.codes[c].startedin, whole.codes[c].startedin);
+          EXPECT_EQ(inparts.codes[c].pair, whole.codes[c].pair);
+        }
         Messages shared;
         EXPECT_EQ(tidyscript(script, 0, shared, split), tidied);
         ASSERT_EQ(shared.warnings.size(), once.warnings.size());
@@ -189,6 +241,7 @@ TEST(FindBlocks, ALargeScriptScannedInPartsOnThreadsAsInOneGo) {
       }
     }
     EXPECT_GT(one.size(), lines / 100);
+    EXPECT_GE(findshape(script, ReadSplit{}).codes.size(), lines / 200);
   }
 }
 
