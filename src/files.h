@@ -13,12 +13,15 @@
 #include "dostext.h"
 #include "walk.h"
 
-/// What an open input is: a folder (which some systems open like a file),
-/// or a regular file of `size` bytes (0 for anything else).
-struct InputKind {
-  bool folder = false;
-  std::uintmax_t size = 0;
-  bool other = false;  ///< no regular file, where only one was to be opened
+/// Why the last step on a file failed.
+struct FileError {
+  int error = 0;  ///< an errno value (0 when unknown)
+  /// What failed, where the errno value alone does not say.
+  enum Why {
+    plain,       ///< the step, for the reason `error` gives
+    notregular,  ///< openinput: no regular file (a FIFO, a device), where only one was to be opened
+    changed,     ///< commitoutput: the file replaced is not as it was read; it changed while the run tidied it
+  } why = plain;
 };
 
 /// A whole script as read: its bytes, in a buffer that is not cleared
@@ -35,10 +38,11 @@ class Files {
  public:
   virtual ~Files() = default;
   /// Opens the input `name` ("-" is standard input); false when it cannot be
-  /// opened. Sets `kind` to what it is. With `regular`, anything but a
+  /// opened, a folder among them (EISDIR). Sets `size` to the bytes of a
+  /// regular file (0 for anything else). With `regular`, anything but a
   /// regular file (a FIFO, a device) is not opened for reading at all:
-  /// false, with `kind.other`, and nothing read from it.
-  virtual bool openinput(const std::string& name, InputKind& kind, bool regular) = 0;
+  /// false, `notregular`, and nothing read from it.
+  virtual bool openinput(const std::string& name, bool regular, std::uintmax_t& size) = 0;
   /// A reader of the open input. Throws std::bad_alloc.
   virtual DosReader reader() = 0;
   /// Closes the input, once it is read.
@@ -56,9 +60,9 @@ class Files {
   /// Gives up the output and removes what was made of it; false when that
   /// cannot be removed, with `left` naming what is left.
   virtual bool abandonoutput(std::string& left) = 0;
-  /// Why the last of openinput, openoutput or commitoutput that failed did:
-  /// an errno value (0 when unknown).
-  virtual int error() const { return 0; }
+  /// Why the last of openinput, readinput, openoutput, commitoutput or
+  /// writefile that failed did.
+  virtual FileError error() const = 0;
   /// True when the output `name` leads to the file that standard output is
   /// already open on, so that it is written through standard output.
   virtual bool isstandardoutput(const std::string& /*name*/) { return false; }
@@ -88,9 +92,6 @@ class Files {
   /// (after the output is put in place, never beside it); false when that
   /// fails, with `opened` telling whether the file could be opened.
   virtual bool writefile(const std::string& name, std::string_view bytes, bool& opened) = 0;
-  /// True when the last commitoutput failed because the file replaced is
-  /// not as it was read: it changed while the run tidied it.
-  virtual bool changedmeanwhile() const { return false; }
   /// The places the name `name` stands for (see placesof), for telling
   /// whether two names are one: the name's own, and with `followed` the
   /// file it leads to.

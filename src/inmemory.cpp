@@ -23,12 +23,12 @@ class MemoryFiles : public Files {
       : input_(input), output_(output), name_(std::move(name)) {}
   // Only the input's own name names a file here; any other word that the
   // command line takes for an input is a file that does not exist.
-  bool openinput(const std::string& name, InputKind& kind, bool /*regular*/) override {
-    error_ = name == name_ ? 0 : ENOENT;
-    kind = InputKind{false, input_.size()};
-    return error_ == 0;
+  bool openinput(const std::string& name, bool /*regular*/, std::uintmax_t& size) override {
+    error_ = FileError{name == name_ ? 0 : ENOENT};
+    size = input_.size();
+    return error_.error == 0;
   }
-  int error() const override { return error_; }
+  FileError error() const override { return error_; }
   DosReader reader() override { return DosReader(input_.data(), input_.size()); }
   void closeinput() override {}
   bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
@@ -68,7 +68,7 @@ class MemoryFiles : public Files {
 
  private:
   bool replaced_ = false;
-  int error_ = 0;
+  FileError error_;
   std::string_view input_;
   std::string& output_;
   std::string name_;

@@ -11,11 +11,15 @@ void discard(Console& con, Files& files) {
     tell(con, "traksort: %s: cannot remove the incomplete output\n", escaped(left).c_str());
 }
 
-int finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout) {
-  if (!flushtext(out)) return out.error() != 0 ? out.error() : EIO;
-  if (!files.commitoutput()) return files.error() != 0 ? files.error() : EIO;
-  if (tostdout && con.stdoutclosed) return EBADF;
-  return 0;
+FileError finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout) {
+  if (!flushtext(out)) return FileError{out.error() != 0 ? out.error() : EIO};
+  if (!files.commitoutput()) {
+    FileError error = files.error();
+    if (error.error == 0) error.error = EIO;
+    return error;
+  }
+  if (tostdout && con.stdoutclosed) return FileError{EBADF};
+  return FileError{};
 }
 
 bool Replacement::take(const char* bytes, std::size_t len) {
@@ -33,12 +37,12 @@ bool Replacement::take(const char* bytes, std::size_t len) {
 bool Replacement::finish(Console& con) {
   if (!failed_ && !out_ && changed() && open()) put(nullptr, 0);
   if (!failed_ && out_) {
-    const int error = finishoutput(con, files_, *out_, false);
-    if (error != 0) fail(name_, error);
+    const FileError error = finishoutput(con, files_, *out_, false);
+    if (error.error != 0) fail(name_, error);
   }
   if (!failed_) return true;
   if (opened_) discard(con, files_);
-  if (files_.changedmeanwhile()) {
+  if (error_.why == FileError::changed) {
     syncconsole(con);
     tell(con, "%s changed while it was being tidied; it is left as it is\n", escaped(name_).c_str());
     return false;
@@ -48,7 +52,7 @@ bool Replacement::finish(Console& con) {
     return false;
   }
   complain(con, "Unable to %s output file %s.\n\n", opened_ ? "write" : "open", failedname_.c_str());
-  tellreason(con, failedname_, error_);
+  tellreason(con, failedname_, error_.error);
   return false;
 }
 
@@ -59,7 +63,7 @@ bool Replacement::open() {
   if (!opt_.suffix.empty() && files_.isreplaced(copy)) {
     // NAME a link to NAME+SUFFIX: the copy would take the file's place.
     itself_ = true;
-    return fail(copy, 0);
+    return fail(copy, FileError{});
   }
   if (!opt_.suffix.empty() && !files_.keepcopy(copy)) return fail(copy, files_.error());
   out_.emplace(files_.writer());
@@ -68,11 +72,11 @@ bool Replacement::open() {
 
 bool Replacement::put(const char* bytes, std::size_t len) {
   if (len > 0) writebytes(*out_, bytes, len);
-  if (out_->failed()) return fail(name_, out_->error() != 0 ? out_->error() : EIO);
+  if (out_->failed()) return fail(name_, FileError{out_->error() != 0 ? out_->error() : EIO});
   return true;
 }
 
-bool Replacement::fail(const std::string& name, int error) {
+bool Replacement::fail(const std::string& name, FileError error) {
   failed_ = true;
   failedname_ = name;
   error_ = error;

@@ -30,7 +30,7 @@ class Replacement final : public DosSink {
   // Opens the replacement and writes what agreed so far.
   bool open();
   bool put(const char* bytes, std::size_t len);
-  bool fail(const std::string& name, int error);
+  bool fail(const std::string& name, FileError error);
 
   const Options& opt_;
   const std::string& name_;
@@ -42,7 +42,7 @@ class Replacement final : public DosSink {
   bool failed_ = false;
   bool itself_ = false;     // the copy to keep is the file itself
   std::string failedname_;  // the file a failure was about
-  int error_ = 0;
+  FileError error_;
 };
 
 /// Gives up the output; says so when what the run made of it cannot be
@@ -51,5 +51,5 @@ void discard(Console& con, Files& files);
 
 /// Puts the written output in place: the error of the first step that
 /// failed (the writes, the commit, or standard output that was closed when
-/// the run began), else 0.
-int finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout);
+/// the run began), never 0 then; else none (0).
+FileError finishoutput(Console& con, Files& files, DosWriter& out, bool tostdout);

@@ -151,10 +151,11 @@ int lastincrement(Console& con, const Options& opt, std::uint64_t& warnings) {
 
 // Opens the input `inname` (standard input for "-"), telling why not when
 // it cannot be read: a folder is no input, whether named or on standard
-// input.
-bool openinputfile(Console& con, Files& files, const std::string& inname, InputKind& kind, bool regular = false) {
-  if (files.openinput(inname, kind, regular) && !kind.folder) return true;
-  if (kind.other) {
+// input. Sets `size` as Files::openinput does.
+bool openinputfile(Console& con, Files& files, const std::string& inname, std::uintmax_t& size, bool regular = false) {
+  if (files.openinput(inname, regular, size)) return true;
+  const FileError error = files.error();
+  if (error.why == FileError::notregular) {
     // -i replaces the file whole, which only a regular file can be: a
     // FIFO's or a device's bytes are not read only to be refused after.
     complain(con, "Unable to open output file %s.\n\n", inname.c_str());
@@ -163,7 +164,7 @@ bool openinputfile(Console& con, Files& files, const std::string& inname, InputK
     return false;
   }
   complain(con, "Unable to open input file %s.\n\n", inname.c_str());
-  tellreason(con, inname, kind.folder ? EISDIR : files.error());
+  tellreason(con, inname, error.error);
   return false;
 }
 
@@ -186,7 +187,7 @@ bool writepicture(Console& con, const Options& opt, Files& files, const std::vec
   if (files.writefile(opt.svgname, writesvg(maps), opened)) return true;
   syncconsole(con);
   tell(con, "traksort: unable to %s the picture %s\n", opened ? "write" : "open", escaped(opt.svgname).c_str());
-  tellreason(con, opt.svgname, files.error());
+  tellreason(con, opt.svgname, files.error().error);
   return false;
 }
 
@@ -198,8 +199,8 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
   const std::string& name = warningname(opt, inname);
 
   try {
-    InputKind kind;
-    if (!openinputfile(con, files, inname, kind)) return trouble(opt);
+    std::uintmax_t size = 0;
+    if (!openinputfile(con, files, inname, size)) return trouble(opt);
     if (!picturefits(con, opt, files, inname, opt.check ? std::string() : outname)) return trouble(opt);
     if (!opt.check) {
       if (files.isinput(inname, outname, tostdout)) {
@@ -208,13 +209,13 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
       }
       if (!files.openoutput(outname, tostdout)) {
         complain(con, "Unable to open output file %s.\n\n", outname.c_str());
-        tellreason(con, outname, files.error());
+        tellreason(con, outname, files.error().error);
         return 1;
       }
     }
 
     std::vector<WP> wp;
-    reservetable(wp, kind.size);
+    reservetable(wp, size);
     DosReader in = files.reader();
     std::optional<DosWriter> out;
     if (!opt.check) out.emplace(files.writer());
@@ -226,7 +227,7 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
     if (in.ctrlz()) {
       // What lies past the end mark: what was read of it, and the rest of
       // a file whose size is known.
-      const std::uintmax_t unread = kind.size > in.taken() ? kind.size - in.taken() : 0;
+      const std::uintmax_t unread = size > in.taken() ? size - in.taken() : 0;
       if (!in.whiteafterz() || unread > 0) lintctrlz(lint, in.afterz() + unread);
     }
     // The warnings, once: after the ordering, which lets them name twins
@@ -273,11 +274,11 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
     report(con, "\n%zu waypoints read.  Sorting...\n", wp.size());
 
     writesnippet(*out, wp, order, numinc, opt.fix ? &fix : nullptr);
-    const int error = finishoutput(con, files, *out, tostdout);
-    if (error != 0) {
+    const FileError error = finishoutput(con, files, *out, tostdout);
+    if (error.error != 0) {
       discard(con, files);
       complain(con, "Unable to write output file %s.\n\n", outname.c_str());
-      tellreason(con, outname, error);
+      tellreason(con, outname, error.error);
       return 1;
     }
     report(con, "\n%zu sorted/renumbered waypoints written to %s\n\n", wp.size(), outname.c_str());
@@ -354,9 +355,9 @@ bool writestdout(Console& con, Files& files, const std::string& bytes) {
   if (files.openoutput(kStandardStream, true)) {
     DosWriter out = files.writer();
     writebytes(out, bytes.data(), bytes.size());
-    error = finishoutput(con, files, out, true);
+    error = finishoutput(con, files, out, true).error;
   } else {
-    error = files.error();
+    error = files.error().error;
   }
   if (error == 0) return true;
   discard(con, files);
@@ -374,9 +375,9 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
   const bool fromstdin = inname == kStandardStream;
   const std::string& name = warningname(opt, inname);
   try {
-    InputKind kind;
+    std::uintmax_t size = 0;
     const bool replaces = !opt.check && !opt.diff && !fromstdin;
-    if (!openinputfile(con, files, inname, kind, replaces)) return ScriptDone::failed;
+    if (!openinputfile(con, files, inname, size, replaces)) return ScriptDone::failed;
     if (!picturefits(con, opt, files, inname, std::string())) return ScriptDone::failed;
     ScriptBytes bytes;
     const bool read = files.readinput(bytes);
@@ -384,7 +385,7 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
     files.closeinput();
     if (!read) {
       complain(con, "Unable to read input file %s.\n\n", inname.c_str());
-      tellreason(con, inname, files.error());
+      tellreason(con, inname, files.error().error);
       return ScriptDone::failed;
     }
     Messages messages;

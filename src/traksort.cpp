@@ -102,16 +102,15 @@ class RealFiles : public Files {
   RealFiles& operator=(const RealFiles&) = delete;
   ~RealFiles() override = default;
 
-  bool openinput(const std::string& name, InputKind& kind, bool regular) override {
+  bool openinput(const std::string& name, bool regular, std::uintmax_t& size) override {
     // An interruption held while the last file was put in place ends the
     // run here, before this input is begun.
     releaseinterruptions();
     if (!::openinput(in_, name, regular)) {
-      error_ = in_.error;
-      kind.other = in_.other;
+      error_ = FileError{in_.error, in_.other ? FileError::notregular : FileError::plain};
       return false;
     }
-    kind = InputKind{false, in_.size};
+    size = in_.size;
     return true;
   }
   DosReader reader() override { return DosReader(in_.fp); }
@@ -125,13 +124,13 @@ class RealFiles : public Files {
       return true;
     }
     if (::openoutput(of_, name)) return true;
-    error_ = of_.error;
+    error_ = FileError{of_.error};
     return false;
   }
   DosWriter writer() override { return DosWriter(of_.fp); }
   bool commitoutput() override {
     if (::commitoutput(of_)) return true;
-    error_ = of_.error;
+    error_ = FileError{of_.error, of_.changed ? FileError::changed : FileError::plain};
     return false;
   }
   bool abandonoutput(std::string& left) override {
@@ -165,12 +164,12 @@ class RealFiles : public Files {
       bytes.size += n;
     }
     if (std::ferror(in_.fp) == 0) return true;
-    error_ = errno != 0 ? errno : EIO;
+    error_ = FileError{errno != 0 ? errno : EIO};
     return false;
   }
   bool openreplacement(const std::string& name) override {
     if (!::openoutput(of_, name, false)) {
-      error_ = of_.error;
+      error_ = FileError{of_.error};
       return false;
     }
     // The file replaced is the input just read: it must be so still when
@@ -180,7 +179,7 @@ class RealFiles : public Files {
   }
   bool keepcopy(const std::string& copy) override {
     if (::keepbackup(of_, copy)) return true;
-    error_ = of_.error;
+    error_ = FileError{of_.error};
     return false;
   }
   bool isreplaced(const std::string& copy) override { return isfileitself(of_.target, copy); }
@@ -189,28 +188,27 @@ class RealFiles : public Files {
     OutputFile file;
     opened = ::openoutput(file, name);
     if (!opened) {
-      error_ = file.error;
+      error_ = FileError{file.error};
       return false;
     }
     DosWriter out(file.fp);
     writebytes(out, bytes.data(), bytes.size());
     if (!flushtext(out)) {
-      error_ = out.error() != 0 ? out.error() : EIO;
+      error_ = FileError{out.error() != 0 ? out.error() : EIO};
       return false;
     }
     if (::commitoutput(file)) return true;
-    error_ = file.error;
+    error_ = FileError{file.error};
     return false;
   }
-  bool changedmeanwhile() const override { return of_.changed; }
   std::vector<std::string> places(const std::string& name, bool followed) override { return placesof(name, followed); }
-  int error() const override { return error_; }
+  FileError error() const override { return error_; }
   bool isstandardoutput(const std::string& name) override { return ::isstandardoutput(name); }
 
  private:
   InputFile in_;
   OutputFile of_;
-  int error_ = 0;
+  FileError error_;
 };
 
 }  // namespace
