@@ -78,16 +78,6 @@ FixedLine fixstatements(std::string_view text, std::size_t marker) {
   }
 }
 
-// The statements of a fixed line as a note or a warning shows them.
-std::string fixedtext(const FixedLine& f) {
-  std::string s;
-  for (std::size_t i = 0; i < f.statements.size(); ++i) {
-    if (i > 0) s += " and ";
-    s += statementtext(f.statements[i]);
-  }
-  return s;
-}
-
 // Adds a line that waits for the next statement, as written.
 void travel(Lint& lint, std::string_view text) {
   FixTable& fix = *lint.fix;
@@ -146,18 +136,13 @@ void fixrecords(Lint& lint, std::uint64_t line, FixedLine& f, const std::string&
   if (!was.empty() && as == WrittenAs::unlessrenumbered && !hasroom(lint.found.warnings)) {
     lint.found.laternotes.push_back(static_cast<std::uint32_t>(lint.fix->records->size()));
   } else if (!was.empty() && as != WrittenAs::same) {
-    const std::string comment = f.comment.empty() ? "" : " " + quoted(f.comment, 200);
-    std::string shown;
     Warning* w = keep(
-        lint.found, line,
-        [&] {
-          shown = fixedtext(f);
-          return was + "; written as " + shown + comment;
-        },
-        true);
-    showsrecords(w, static_cast<std::uint32_t>(lint.fix->records->size()),
-                 static_cast<std::uint32_t>(f.statements.size()), shown.size(), comment.size());
-    if (w != nullptr) w->ifrenumbered = as == WrittenAs::unlessrenumbered;
+        lint.found, line, [&] { return was + "; written as "; }, true);
+    showsrecords(w, static_cast<std::uint32_t>(lint.fix->records->size()), f.statements.data(), f.statements.size());
+    if (w != nullptr) {
+      if (!f.comment.empty()) w->tail = " " + quoted(f.comment, 200);
+      w->ifrenumbered = as == WrittenAs::unlessrenumbered;
+    }
   }
   for (std::size_t i = 0; i < f.statements.size(); ++i) {
     fixrecord(lint, line, std::move(f.statements[i]), i + 1 == f.statements.size() ? f.comment : std::string_view());

@@ -8,12 +8,23 @@
 
 #include "statement.h"
 
-void showsrecords(Warning* w, std::uint32_t record, std::uint32_t records, std::size_t length, std::size_t tail) {
+void showsrecords(Warning* w, std::uint32_t record, const WP* wp, std::size_t n) {
   if (w == nullptr) return;
   w->record = record;
-  w->records = records;
-  w->end = w->text.size() - tail;
-  w->at = w->end - length;
+  w->shown.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    // Of a long last argument only what the text shows, and a byte past it
+    // that tells it is cut: no more is copied than the text would hold.
+    WP& p = w->shown[i].wp;
+    p.x = wp[i].x;
+    p.y = wp[i].y;
+    p.z = wp[i].z;
+    p.team = wp[i].team;
+    p.number = wp[i].number;
+    const std::size_t size = wp[i].unknown.size();
+    p.unknown.assign(wp[i].unknown.data(), size < kShownLast + 1 ? size : kShownLast + 1);
+    w->shown[i].number = wp[i].number;
+  }
 }
 
 void cuttokept(std::vector<Warning>& kept, std::uint64_t& more, std::uint64_t& morenotes) {
@@ -65,7 +76,9 @@ void addfound(LintFound& into, LintFound& part, std::uint64_t before) {
   into.morenotes += part.morenotes;
   for (const std::uint32_t r : part.laternotes) into.laternotes.push_back(r + offset);
   for (Warning& w : part.plainmissed) {
-    if (hasroom(into.plainmissed)) into.plainmissed.push_back(Warning{w.line + before, std::move(w.text)});
+    if (!hasroom(into.plainmissed)) continue;
+    w.line += before;
+    into.plainmissed.push_back(std::move(w));
   }
   into.plainlines += part.plainlines;
 }
@@ -96,7 +109,7 @@ void warngroups(std::vector<Twin> pairs, const std::function<std::uint64_t(std::
       Warning w;
       w.line = lineof(member);
       w.also = anchorline;
-      w.text = text(member) + std::to_string(anchorline);
+      w.words = text(member);
       w.record = member;
       into.push_back(std::move(w));
     }
@@ -115,11 +128,7 @@ std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std
   more = twincount - twins.size() + placecount - places.size();
   std::vector<Warning> found;
   warngroups(
-      twins, lineof,
-      [&](std::uint32_t r) {
-        return "team " + std::to_string(wp[r].team) + " number " + std::to_string(wp[r].number) + " also at line ";
-      },
-      found);
+      twins, lineof, [&](std::uint32_t r) { return twinwords(wp[r].team, wp[r].number); }, found);
   const std::size_t firstplace = found.size();
   warngroups(
       places, lineof, [](std::uint32_t) { return std::string("same position as line "); }, found);
@@ -140,23 +149,10 @@ std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std
   return sorted;
 }
 
-namespace {
-
-// Shows the statements of the records that `w` shows (from w.record on)
-// with the numbers they are written with, numbers[0] on: its text between
-// w.at and w.end is made again.
-void showwritten(Warning& w, const WP* wp, const std::int64_t* numbers) {
-  const std::string shown = recordstext(wp + w.record, w.records, numbers);
-  w.text.replace(w.at, w.end - w.at, shown);
-  w.end = w.at + shown.size();
-}
-
-}  // namespace
-
-void lintrenumbered(LintFound& found, const WP* wp, const std::int64_t* numbers) {
+void lintrenumbered(LintFound& found, const std::int64_t* numbers) {
   for (Warning& w : found.warnings) {
-    if (w.records == 0 || w.record == UINT32_MAX) continue;
-    showwritten(w, wp, numbers + w.record);
+    if (w.record == UINT32_MAX) continue;
+    for (std::size_t i = 0; i < w.shown.size(); ++i) w.shown[i].number = numbers[w.record + i];
   }
 }
 
@@ -173,19 +169,30 @@ void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size
   // The statements shown, with the numbers they are written with.
   std::vector<std::uint32_t> records;
   for (const Warning& w : f.warnings) {
-    for (std::uint32_t i = 0; i < w.records; ++i) records.push_back(w.record + i);
+    for (std::size_t i = 0; i < w.shown.size(); ++i) records.push_back(w.record + static_cast<std::uint32_t>(i));
   }
   if (records.empty()) return;
   const std::vector<std::int64_t> numbers = writtennumbers(wp, order, numway, numinc, records);
   std::size_t k = 0;
   for (Warning& w : f.warnings) {
-    if (w.records == 0) continue;
-    showwritten(w, wp, numbers.data() + k);
-    k += w.records;
+    for (Shown& s : w.shown) s.number = numbers[k++];
   }
 }
 
-std::string warningtext(const Warning& w) { return w.text; }
+std::string twinwords(std::int32_t team, std::int64_t number) {
+  return "team " + std::to_string(team) + " number " + std::to_string(number) + " also at line ";
+}
+
+std::string warningtext(const Warning& w) {
+  std::string s = w.words;
+  for (std::size_t i = 0; i < w.shown.size(); ++i) {
+    if (i > 0) s += " and ";
+    s += statementtext(w.shown[i].wp, w.shown[i].number);
+  }
+  if (w.also != 0) s += std::to_string(w.also);
+  s += w.tail;
+  return s;
+}
 
 std::uint64_t warningcount(const Lint& lint) {
   std::uint64_t n = lint.found.more;

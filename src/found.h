@@ -24,8 +24,8 @@ void cuttokept(std::vector<Warning>& kept, std::uint64_t& more, std::uint64_t& m
 /// Returns the warning kept, or null.
 Warning* addwarning(LintFound& found, Warning w);
 
-/// Keeps a warning (or a note) on line `line` whose text `text()` makes;
-/// past those kept it is only counted, and its text is not made. Returns
+/// Keeps a warning (or a note) on line `line` whose words `text()` makes;
+/// past those kept it is only counted, and its words are not made. Returns
 /// the warning kept, or null.
 template <class Text>
 Warning* keep(LintFound& found, std::uint64_t line, const Text& text, bool note = false) {
@@ -35,7 +35,7 @@ Warning* keep(LintFound& found, std::uint64_t line, const Text& text, bool note 
   }
   Warning w;
   w.line = line;
-  w.text = text();
+  w.words = text();
   w.note = note;
   return addwarning(found, std::move(w));
 }
@@ -51,10 +51,9 @@ Warning* keep(Lint& lint, const Text& text, bool note = false) {
 /// What is past the cap is counted.
 void mergebyline(LintFound& found, std::vector<Warning> table);
 
-/// Marks the last `length` bytes before `tail` bytes from the end of a kept
-/// warning (none when null) as the statements of `records` records from
-/// `record` on.
-void showsrecords(Warning* w, std::uint32_t record, std::uint32_t records, std::size_t length, std::size_t tail = 0);
+/// Makes a kept warning (none when null) show the statements of `n`
+/// records, wp[0] on, which stand in the table from `record` on.
+void showsrecords(Warning* w, std::uint32_t record, const WP* wp, std::size_t n);
 
 /// A line's number as the table holds it: held at UINT32_MAX past it.
 inline std::uint32_t line32(std::uint64_t line) {

@@ -28,14 +28,7 @@ void statementline(Lint& lint, const LineView& v, std::size_t marker, const Scan
   // Inside the preamble's open comment every statement is, in the output,
   // as that comment's warning says.
   std::string fault = statementfault(v, marker, scan.commented && !lint.at.preamblecomment);
-  if (!fault.empty()) {
-    std::string shown;
-    Warning* w = keep(lint, [&] {
-      shown = statementtext(*v.first);
-      return fault + "; written as " + shown;
-    });
-    showsrecords(w, v.record, 1, shown.size());
-  }
+  if (!fault.empty()) showsrecords(keep(lint, [&] { return fault + "; written as "; }), v.record, v.first, 1);
 }
 
 // The first statement line: where the preamble's copy ends inside a
@@ -162,7 +155,10 @@ void crosscheckline(Lint& lint, std::string_view piece, const WP* wp, std::size_
     missed = "a block comment is left open";
   }
   if (!missed.empty() && hasroom(f.plainmissed)) {
-    f.plainmissed.push_back(Warning{line, missed + ": " + quoted(piece, 200)});
+    Warning w;
+    w.line = line;
+    w.words = missed + ": " + quoted(piece, 200);
+    f.plainmissed.push_back(std::move(w));
   }
 }
 

@@ -14,27 +14,40 @@
 
 #include "waypoints.h"
 
+/// A statement that a warning or a note shows: its record, and the number
+/// it is written with (its own until the table is renumbered).
+struct Shown {
+  WP wp;
+  std::int64_t number = 0;
+};
+
 /// One warning or note: the 1-based input line it is about, and what it
-/// says. A note tells of a line that --fix writes otherwise than it would be
-/// written without it; it is no warning.
+/// says, in parts; warningtext makes its text of them when it is given
+/// out, once the lines and numbers it names are final. A note tells of a
+/// line that --fix writes otherwise than it would be written without it;
+/// it is no warning.
 struct Warning {
   std::uint64_t line = 0;
-  std::string text;
-  bool note = false;
-  /// The other line the text names, if any (the earlier statement of a
-  /// twin or of a position given twice); 0 when none.
+  /// The words the text begins with: the whole text of most.
+  std::string words;
+  /// The statements it shows after those words, " and " between them.
+  std::vector<Shown> shown;
+  /// The other line the text names next, if any (the earlier statement of
+  /// a twin or of a position given twice); 0 when none.
   std::uint64_t also = 0;
+  /// The words the text ends with.
+  std::string tail;
+  bool note = false;
   /// A note on a line of a whole script that is written as it stands but
   /// for its number: it holds only where renumbering changes that.
   bool ifrenumbered = false;
   /// A warning that its line is kept as written, as it cannot be read
   /// whole (its text ends "; kept as written").
   bool keptaswritten = false;
-  /// The records of the table whose statements the text shows, from
-  /// `record` on, as text[at, end): written again once they are renumbered.
+  /// The record of the table it is about, while the table stands: that of
+  /// shown[0] when it shows statements (the next ones are those of
+  /// `shown`), else that of a twin; UINT32_MAX when none.
   std::uint32_t record = UINT32_MAX;
-  std::uint32_t records = 0;
-  std::size_t at = 0, end = 0;
 };
 
 /// How many warnings and notes are kept; past these only a count.
@@ -173,8 +186,8 @@ void lintctrlz(Lint& lint, std::uintmax_t after);
 
 /// Once the table is ordered (`order`, as orderpoints gives it): warns of
 /// each statement whose team and number an earlier one has as well, and,
-/// with an increment, shows the statements that warnings and notes name
-/// with the numbers they are written with. Throws std::bad_alloc.
+/// with an increment, gives the statements that warnings and notes show
+/// the numbers they are written with. Throws std::bad_alloc.
 void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size_t numway, int numinc);
 
 /// The warnings the ordered table gives, in the order of their lines: a
@@ -182,17 +195,22 @@ void lintordered(Lint& lint, const WP* wp, const std::uint32_t* order, std::size
 /// number N also at line L") and one at the position one of its team on an
 /// earlier line has ("same position as line L"). The lines are those
 /// `lineof` gives the records (the earliest of each group is the one the
-/// others name); each warning has its record as `record` (and `records`
-/// 0); past the first kWarningsKept they are counted in `more`. Throws
+/// others name, as `also`); each warning has its record as `record`; past
+/// the first kWarningsKept they are counted in `more`. Throws
 /// std::bad_alloc.
 std::vector<Warning> tablewarnings(const WP* wp, const std::uint32_t* order, std::size_t numway,
                                    const std::function<std::uint64_t(std::uint32_t)>& lineof, std::uint64_t& more);
 
-/// Shows the statements that the warnings and notes of `found` show with
-/// the numbers they are written with: record r's is numbers[r].
-void lintrenumbered(LintFound& found, const WP* wp, const std::int64_t* numbers);
+/// Gives the statements that the warnings and notes of `found` show the
+/// numbers they are written with: record r's is numbers[r].
+void lintrenumbered(LintFound& found, const std::int64_t* numbers);
 
-/// The text of a warning or a note, as it is given out.
+/// The words of a warning that a statement's team and number are those of
+/// the statement on line `also` (which follow them).
+std::string twinwords(std::int32_t team, std::int64_t number);
+
+/// The text of a warning or a note, made of its parts as it is given out:
+/// its words, the statements it shows, the line it names and its tail.
 std::string warningtext(const Warning& w);
 
 /// The total number of warnings, notes not counted.

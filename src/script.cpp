@@ -677,8 +677,7 @@ void keptwins(const WP* wp, std::size_t n, const std::int64_t* numbers, const Bl
         Warning w;
         w.line = p.line;
         w.also = anchor.line;
-        w.text = "team " + std::to_string(p.team) + " number " + std::to_string(p.number) + " also at line " +
-                 std::to_string(anchor.line);
+        w.words = twinwords(p.team, p.number);
         said.emplace_back(p.block, std::move(w));
       }
     }
@@ -847,7 +846,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
         const std::size_t enclosing = firstblock(maps.ofpair[outer + 1]);
         w.line = lineof(inner, reads.orderof(inner)[0]);
         w.also = lineof(enclosing, reads.orderof(enclosing)[0]);
-        w.text = kApart + std::to_string(w.also);
+        w.words = kApart;
         said.emplace_back(inner, std::move(w));
       }
     }
@@ -861,7 +860,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       const std::int64_t* given = numinc != 0 ? numbers[m].data() + t.start[k] : nullptr;
       LintFound found;
       found.warnings = std::move(e.warnings);
-      if (given != nullptr) lintrenumbered(found, records, given);
+      if (given != nullptr) lintrenumbered(found, given);
       for (Warning& w : found.warnings) {
         // A note on a line written as it stands but for its number: none
         // where the number stays.

@@ -154,19 +154,8 @@ std::string faulttext(Fault kind) {
 std::string statementtext(const WP& wp, std::int64_t number) {
   char head[kStatementHeadMost];
   std::string s(head, formatstatementhead(wp, number, head));
-  s += quoted(std::string_view(wp.unknown.data(), wp.unknown.size()), 200);
+  s += quoted(std::string_view(wp.unknown.data(), wp.unknown.size()), kShownLast);
   s += ");";
-  return s;
-}
-
-std::string statementtext(const WP& wp) { return statementtext(wp, wp.number); }
-
-std::string recordstext(const WP* wp, std::uint32_t records, const std::int64_t* numbers) {
-  std::string s;
-  for (std::uint32_t i = 0; i < records; ++i) {
-    if (i > 0) s += " and ";
-    s += statementtext(wp[i], numbers[i]);
-  }
   return s;
 }
 

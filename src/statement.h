@@ -60,14 +60,13 @@ std::string faulttext(Fault kind);
 /// with the fault in `c`, when it cannot be read.
 bool readcarefully(std::string_view s, std::size_t marker, Careful& c);
 
-/// The canonical statement that the writer makes of a record, as it is
-/// shown in a warning or a note, with `number` or its own.
-std::string statementtext(const WP& wp, std::int64_t number);
-std::string statementtext(const WP& wp);
+/// How much of a statement's last argument a warning or a note shows; a
+/// longer one is cut there, and "..." marks the cut.
+constexpr std::size_t kShownLast = 200;
 
-/// The statements of several records as a note or a warning shows them,
-/// with the numbers they are written with.
-std::string recordstext(const WP* wp, std::uint32_t records, const std::int64_t* numbers);
+/// The canonical statement that the writer makes of a record, as it is
+/// shown in a warning or a note, with `number`.
+std::string statementtext(const WP& wp, std::int64_t number);
 
 /// Compares one coordinate as written with the value read: empty when they
 /// agree, otherwise why not. `shifted` is set when a value other than the

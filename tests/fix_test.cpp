@@ -165,6 +165,34 @@ TEST(Fix, WritesWhatTheAuthorMeantOrKeepsTheLineAsWritten) {
   }
 }
 
+// A note shows a long last argument cut after 200 bytes, "..." marking
+// the cut, whatever stands past it; the statement written keeps it whole.
+TEST(Fix, ANoteShowsALongLastArgumentCut) {
+  struct Case {
+    const char* name;
+    std::string last;   // the last argument as written
+    std::string shown;  // as the note shows it
+  };
+  const std::string a199(199, 'A');
+  const Case cases[] = {
+      {"200 bytes, shown whole", a199 + "B", a199 + "B"},
+      {"201 bytes, cut", a199 + "BC", a199 + "B..."},
+      {"much longer, cut at the same place", a199 + "B" + std::string(5000, 'C'), a199 + "B..."},
+      {"a character across the cut", a199 + "\xc3\xa9", a199 + "\\xc3..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string statement = "\t\tSpawnWaypointNum('1.0 2.0 3.0', 1, 4, " + c.last + ");";
+    const TidyResult r = fixed("{\n" + statement + "\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(escaped(r.output), escaped("{\r\n" + statement + "\r\n" + kTrailer));
+    EXPECT_EQ(r.warnings,
+              "w.qc:2: note: fixed: the whole line read (read in pieces of 79 without --fix); written as "
+              "SpawnWaypointNum('1.0 2.0 3.0', 1, 4, " +
+                  c.shown + ");\n");
+  }
+}
+
 // An input without a statement is all preamble: written whole, to its last
 // byte, whether or not its last line ends, as the run without --fix writes
 // it.
