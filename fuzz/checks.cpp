@@ -13,6 +13,7 @@
 #include "escape.h"
 #include "script.h"
 #include "snippet.h"
+#include "statement.h"
 #include "waypoints.h"
 
 namespace {
@@ -127,12 +128,10 @@ std::string checkfix(const std::string& input, int numinc, const std::string& pl
   lint2.fix = &fix2;
   const std::string out2 = transform(out, numinc, &again, &lint2);
   for (const Warning& w : lint2.found.warnings) {
-    const std::string kept = "; kept as written";
-    const std::string text = warningtext(w);
-    const bool twin = text.find(" also at line ") != std::string::npos;  // twins stay twins
-    if (!w.note && !twin &&
-        (text.size() < kept.size() || text.compare(text.size() - kept.size(), kept.size(), kept) != 0)) {
-      return "--fix: its output got a warning: " + std::to_string(w.line) + ": " + text;
+    // Twins stay twins, and a place given twice stays so: a warning that
+    // names another line is no fault of the output.
+    if (!w.note && !w.keptaswritten && w.also == 0) {
+      return "--fix: its output got a warning: " + std::to_string(w.line) + ": " + warningtext(w);
     }
   }
   if (again != statements) return "--fix: a second run read another number of statements";
@@ -209,15 +208,11 @@ std::string checkscriptlines(const std::string& input, int numinc) {
   std::vector<std::uint64_t> warned;
   for (const Warning& w : first.warnings) {
     const std::string_view line = lineat(once, w.line);
-    const std::string text = warningtext(w);
     if (line.find(kMarker) == std::string_view::npos) {
-      return "-i names line " + std::to_string(w.line) + ", which holds no statement, in: " + text;
+      return "-i names line " + std::to_string(w.line) + ", which holds no statement, in: " + warningtext(w);
     }
-    const std::size_t shown = text.find("; written as ");
-    if (shown != std::string::npos) {
-      const std::size_t from = shown + 13;
-      const std::size_t close = text.find(");", from);
-      const std::string statement = text.substr(from, close == std::string::npos ? close : close + 2 - from);
+    if (!w.shown.empty()) {
+      const std::string statement = statementtext(w.shown[0].wp, w.shown[0].number);
       // The message shows the statement escaped, a long last argument cut.
       const bool cut = statement.size() >= 5 && statement.compare(statement.size() - 5, 5, "...);") == 0;
       if (!cut && escaped(line).find(statement) == std::string::npos) {
