@@ -34,8 +34,9 @@ class MemoryFiles : public Files {
   bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
     return !tostdout && inname == outname;
   }
-  bool openoutput(const std::string& /*name*/, bool /*tostdout*/) override {
+  bool openoutput(const Output& to) override {
     output_.clear();
+    if (to.kind == Output::replacement) replaced_ = true;
     return true;
   }
   DosWriter writer() override { return DosWriter(nullptr, &output_); }
@@ -50,12 +51,6 @@ class MemoryFiles : public Files {
     std::memcpy(bytes.data.get(), input_.data(), input_.size());
     return true;
   }
-  bool openreplacement(const std::string& /*name*/) override {
-    output_.clear();
-    replaced_ = true;
-    return true;
-  }
-  bool keepcopy(const std::string& /*copy*/) override { return true; }
   bool writefile(const std::string& /*name*/, std::string_view bytes, bool& opened) override {
     opened = true;
     picture_.assign(bytes);

@@ -57,15 +57,18 @@ bool Replacement::finish(Console& con) {
 }
 
 bool Replacement::open() {
-  if (!files_.openreplacement(name_)) return fail(name_, files_.error());
-  opened_ = true;
-  const std::string copy = name_ + opt_.suffix;
-  if (!opt_.suffix.empty() && files_.isreplaced(copy)) {
-    // NAME a link to NAME+SUFFIX: the copy would take the file's place.
-    itself_ = true;
-    return fail(copy, FileError{});
+  Output to{Output::replacement, name_};
+  if (!opt_.suffix.empty()) to.backup = name_ + opt_.suffix;
+  if (!files_.openoutput(to)) {
+    const FileError error = files_.error();
+    if (error.why != FileError::backup && error.why != FileError::backupisfile) return fail(name_, error);
+    // The replacement is open; the file is to be kept under a name that
+    // cannot take it.
+    opened_ = true;
+    itself_ = error.why == FileError::backupisfile;
+    return fail(to.backup, error);
   }
-  if (!opt_.suffix.empty() && !files_.keepcopy(copy)) return fail(copy, files_.error());
+  opened_ = true;
   out_.emplace(files_.writer());
   return put(before_.data(), agreed_);
 }

@@ -207,7 +207,7 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
         complain(con, "Unable to open output file %s: it is the input file.\n\n", outname.c_str());
         return 1;
       }
-      if (!files.openoutput(outname, tostdout)) {
+      if (!files.openoutput(Output{tostdout ? Output::standard : Output::file, outname})) {
         complain(con, "Unable to open output file %s.\n\n", outname.c_str());
         tellreason(con, outname, files.error().error);
         return 1;
@@ -352,7 +352,7 @@ enum class ScriptDone { same, changed, failed };
 // Writes `bytes` to standard output, as the output of the run.
 bool writestdout(Console& con, Files& files, const std::string& bytes) {
   int error = 0;
-  if (files.openoutput(kStandardStream, true)) {
+  if (files.openoutput(Output{Output::standard, kStandardStream})) {
     DosWriter out = files.writer();
     writebytes(out, bytes.data(), bytes.size());
     error = finishoutput(con, files, out, true).error;

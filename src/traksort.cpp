@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -118,24 +119,41 @@ class RealFiles : public Files {
   bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
     return ::isinput(in_.fp, inname, outname, tostdout);
   }
-  bool openoutput(const std::string& name, bool tostdout) override {
-    if (tostdout) {
-      openstandardoutput(of_);
+  bool openoutput(const Output& to) override {
+    OutputFile& out = of_.emplace();
+    if (to.kind == Output::standard) {
+      openstandardoutput(out);
       return true;
     }
-    if (::openoutput(of_, name)) return true;
-    error_ = FileError{of_.error};
+    // A replacement is never written in place: it replaces the file whole,
+    // or fails and leaves it as it is.
+    if (!::openoutput(out, to.name, to.kind == Output::file)) {
+      error_ = FileError{out.error};
+      return false;
+    }
+    if (to.kind == Output::file) return true;
+    // The file replaced is the input just read: it must be so still when
+    // it is replaced.
+    out.unchanged = in_.stamp;
+    if (to.backup.empty()) return true;
+    // NAME a link to NAME+SUFFIX: the copy would take the file's place.
+    if (isfileitself(out.target, to.backup)) {
+      error_ = FileError{0, FileError::backupisfile};
+      return false;
+    }
+    if (::keepbackup(out, to.backup)) return true;
+    error_ = FileError{out.error, FileError::backup};
     return false;
   }
-  DosWriter writer() override { return DosWriter(of_.fp); }
+  DosWriter writer() override { return DosWriter(of_->fp); }
   bool commitoutput() override {
-    if (::commitoutput(of_)) return true;
-    error_ = FileError{of_.error, of_.changed ? FileError::changed : FileError::plain};
+    if (::commitoutput(*of_)) return true;
+    error_ = FileError{of_->error, of_->changed ? FileError::changed : FileError::plain};
     return false;
   }
   bool abandonoutput(std::string& left) override {
-    if (::abandonoutput(of_)) return true;
-    left = of_.temp.empty() ? of_.target : of_.temp;
+    if (!of_ || ::abandonoutput(*of_)) return true;
+    left = of_->temp.empty() ? of_->target : of_->temp;
     return false;
   }
   bool readinput(ScriptBytes& bytes) override {
@@ -167,22 +185,6 @@ class RealFiles : public Files {
     error_ = FileError{errno != 0 ? errno : EIO};
     return false;
   }
-  bool openreplacement(const std::string& name) override {
-    if (!::openoutput(of_, name, false)) {
-      error_ = FileError{of_.error};
-      return false;
-    }
-    // The file replaced is the input just read: it must be so still when
-    // it is replaced.
-    of_.unchanged = in_.stamp;
-    return true;
-  }
-  bool keepcopy(const std::string& copy) override {
-    if (::keepbackup(of_, copy)) return true;
-    error_ = FileError{of_.error};
-    return false;
-  }
-  bool isreplaced(const std::string& copy) override { return isfileitself(of_.target, copy); }
   std::vector<WalkEntry> inputsof(const std::string& name) override { return ::inputsof(name); }
   bool writefile(const std::string& name, std::string_view bytes, bool& opened) override {
     OutputFile file;
@@ -207,7 +209,7 @@ class RealFiles : public Files {
 
  private:
   InputFile in_;
-  OutputFile of_;
+  std::optional<OutputFile> of_;  // the output, each one fresh
   FileError error_;
 };
 
