@@ -86,13 +86,9 @@ class Files {
   /// Gives up the open output and removes what was made of it; false when
   /// that cannot be removed, with `left` naming what is left.
   virtual bool abandonoutput(std::string& left) = 0;
-  /// Why the last of openinput, readinput, openoutput, commitoutput or
-  /// writefile that failed did.
+  /// Why the last of openinput, readinput, openoutput or commitoutput that
+  /// failed did.
   virtual FileError error() const = 0;
-  /// Writes `bytes` as the file `name`, replaced whole as an output is
-  /// (after the output is put in place, never beside it); false when that
-  /// fails, with `opened` telling whether the file could be opened.
-  virtual bool writefile(const std::string& name, std::string_view bytes, bool& opened) = 0;
 
   // The names.
   /// True when the output `outname` (standard output when `tostdout`) is the

@@ -16,11 +16,11 @@
 namespace {
 
 // The files of tidy(): the input is the bytes given, under any name; the
-// output is a string.
+// output is a string, and so is the picture, the output that has its name.
 class MemoryFiles : public Files {
  public:
-  MemoryFiles(std::string_view input, std::string& output, std::string name)
-      : input_(input), output_(output), name_(std::move(name)) {}
+  MemoryFiles(std::string_view input, std::string& output, std::string name, std::string picturename)
+      : input_(input), output_(output), name_(std::move(name)), picturename_(std::move(picturename)) {}
   // Only the input's own name names a file here; any other word that the
   // command line takes for an input is a file that does not exist.
   bool openinput(const std::string& name, bool /*regular*/, std::uintmax_t& size) override {
@@ -35,14 +35,16 @@ class MemoryFiles : public Files {
     return !tostdout && inname == outname;
   }
   bool openoutput(const Output& to) override {
-    output_.clear();
+    const bool picture = to.kind == Output::file && !picturename_.empty() && to.name == picturename_;
+    open_ = picture ? &picture_ : &output_;
+    open_->clear();
     if (to.kind == Output::replacement) replaced_ = true;
     return true;
   }
-  DosWriter writer() override { return DosWriter(nullptr, &output_); }
+  DosWriter writer() override { return DosWriter(nullptr, open_); }
   bool commitoutput() override { return true; }
   bool abandonoutput(std::string& /*left*/) override {
-    output_.clear();
+    open_->clear();
     return true;
   }
   bool readinput(ScriptBytes& bytes) override {
@@ -51,12 +53,7 @@ class MemoryFiles : public Files {
     std::memcpy(bytes.data.get(), input_.data(), input_.size());
     return true;
   }
-  bool writefile(const std::string& /*name*/, std::string_view bytes, bool& opened) override {
-    opened = true;
-    picture_.assign(bytes);
-    return true;
-  }
-  /// The last file that writefile wrote.
+  /// The picture, once written.
   std::string& picture() { return picture_; }
   /// True when a whole script was written again.
   bool replaced() const { return replaced_; }
@@ -67,7 +64,9 @@ class MemoryFiles : public Files {
   std::string_view input_;
   std::string& output_;
   std::string name_;
+  std::string picturename_;  // empty for none
   std::string picture_;
+  std::string* open_ = &output_;  // the output open, or the last one
 };
 
 }  // namespace
@@ -85,9 +84,10 @@ TidyResult tidy(std::string_view input, const TidyOptions& options) {
   std::vector<std::string> argv = {"traksort"};
   if (options.mode == Mode::fix) argv.emplace_back("--fix");
   if (options.mode == Mode::script) argv.emplace_back("-i");
+  const std::string picturename = options.svg ? options.name + ".svg" : std::string();
   if (options.svg) {
     argv.emplace_back("--svg");
-    argv.push_back(options.name + ".svg");
+    argv.push_back(picturename);
   }
   if (!options.name.empty() && options.name[0] == '-') argv.emplace_back("--");
   argv.push_back(options.name);
@@ -95,7 +95,7 @@ TidyResult tidy(std::string_view input, const TidyOptions& options) {
   Console con;
   con.out = &r.report;
   con.err = &r.warnings;
-  MemoryFiles files(input, r.output, options.name);
+  MemoryFiles files(input, r.output, options.name, picturename);
   try {
     r.status = runcommand(con, argv, files, ReadSplit{});
     // A whole script is the file as the run leaves it: as it was, unless

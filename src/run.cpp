@@ -183,11 +183,21 @@ bool picturefits(Console& con, const Options& opt, Files& files, const std::stri
 // names; false, with the failure told, when it cannot be.
 bool writepicture(Console& con, const Options& opt, Files& files, const std::vector<PictureMap>& maps) {
   if (!opt.svg) return true;
-  bool opened = false;
-  if (files.writefile(opt.svgname, writesvg(maps), opened)) return true;
+  const std::string svg = writesvg(maps);
+  // The second output of the run, after the first is in place.
+  const bool opened = files.openoutput(Output{Output::file, opt.svgname});
+  FileError error = opened ? FileError{} : files.error();
+  if (opened) {
+    DosWriter out = files.writer();
+    writebytes(out, svg.data(), svg.size());
+    error = finishoutput(con, files, out, false);
+    if (error.error == 0) return true;
+    std::string left;
+    files.abandonoutput(left);  // what was made of the picture goes
+  }
   syncconsole(con);
   tell(con, "traksort: unable to %s the picture %s\n", opened ? "write" : "open", escaped(opt.svgname).c_str());
-  tellreason(con, opt.svgname, files.error().error);
+  tellreason(con, opt.svgname, error.error);
   return false;
 }
 

@@ -186,23 +186,6 @@ class RealFiles : public Files {
     return false;
   }
   std::vector<WalkEntry> inputsof(const std::string& name) override { return ::inputsof(name); }
-  bool writefile(const std::string& name, std::string_view bytes, bool& opened) override {
-    OutputFile file;
-    opened = ::openoutput(file, name);
-    if (!opened) {
-      error_ = FileError{file.error};
-      return false;
-    }
-    DosWriter out(file.fp);
-    writebytes(out, bytes.data(), bytes.size());
-    if (!flushtext(out)) {
-      error_ = FileError{out.error() != 0 ? out.error() : EIO};
-      return false;
-    }
-    if (::commitoutput(file)) return true;
-    error_ = FileError{file.error};
-    return false;
-  }
   std::vector<std::string> places(const std::string& name, bool followed) override { return placesof(name, followed); }
   FileError error() const override { return error_; }
   bool isstandardoutput(const std::string& name) override { return ::isstandardoutput(name); }
