@@ -355,6 +355,42 @@ TEST(Warnings, TwinsAndTheNumbersWritten) {
             warning(2, "no closing parenthesis; written as SpawnWaypointNum('4.0 5.0 6.0', 1, 2, \\t0);"));
 }
 
+// A warning or note that shows a statement after a twin's warning shows it
+// with the number it is written with, and the twin names its earlier copy
+// where it stands: as written for -i, as read for --check.
+TEST(Warnings, AStatementShownPastATwinHasTheNumberWritten) {
+  EXPECT_EQ(checkwarnings("\t\tSpawnWaypointNum('1 2 3', 1, 5, 0);\n"
+                          "\t\tSpawnWaypointNum('4 5 6', 1, 5, 0);\n"
+                          "\t\tSpawnWaypointNum('7 8 9', 1, 9,\t0 ;\n",
+                          {"2"}),
+            warning(2, "team 1 number 5 also at line 1") +
+                warning(3, "no closing parenthesis; written as SpawnWaypointNum('7.0 8.0 9.0', 1, 2, \\t0);"));
+  const std::string script =
+      "void() m =\n{\n"
+      "\tSpawnWaypointNum('1 1 1', 1, 9, 0);\n"
+      "\tSpawnWaypointNum('2 2 2', 1, 5, 0);\n"
+      "\tSpawnWaypointNum('3 3 3', 1, 5, 0);\n"
+      "\tSpawnWaypointNum('4 4 4', 1, 7, 0); // c\n"
+      "};\n";
+  TempDir dir;
+  writefile(dir / "in.qc", script);
+  Outcome o = runtool(dir.path, {"--check", "-i", "in.qc", "3"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.errors, warning(5, "team 1 number 5 also at line 4"));
+  o = runtool(dir.path, {"-i", "in.qc", "3"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors, warning(4, "team 1 number 5 also at line 3") +
+                          "in.qc:5: note: fixed: comment after the statement kept; written as "
+                          "SpawnWaypointNum('4.0 4.0 4.0', 1, 3, 0); // c\n");
+  EXPECT_EQ(readfile(dir / "in.qc"),
+            "void() m =\n{\n"
+            "\tSpawnWaypointNum('2.0 2.0 2.0', 1, 0, 0);\n"
+            "\tSpawnWaypointNum('3.0 3.0 3.0', 1, 0, 0);\n"
+            "\tSpawnWaypointNum('4.0 4.0 4.0', 1, 3, 0); // c\n"
+            "\tSpawnWaypointNum('1.0 1.0 1.0', 1, 6, 0);\n"
+            "};\n");
+}
+
 // A later statement of a team at the position an earlier one of that team
 // has, as the output writes it: most often a line copied and given a new
 // number but not the coordinates it was meant to have.
