@@ -91,18 +91,17 @@ class Files {
   virtual FileError error() const = 0;
 
   // The names.
-  /// True when the output `outname` (standard output when `tostdout`) is the
-  /// open input `inname`.
-  virtual bool isinput(const std::string& inname, const std::string& outname, bool tostdout) = 0;
+  /// True when the output `to` is the open input's file, by whatever name
+  /// or stream.
+  virtual bool isinput(const Output& to) = 0;
   /// True when the output `name` leads to the file that standard output is
   /// already open on, so that it is written through standard output.
-  virtual bool isstandardoutput(const std::string& /*name*/) { return false; }
+  virtual bool isstandardoutput(const std::string& name) = 0;
   /// The places the name `name` stands for (see placesof), for telling
   /// whether two names are one: the name's own, and with `followed` the
   /// file it leads to.
-  virtual std::vector<std::string> places(const std::string& name, bool /*followed*/) { return {name}; }
+  virtual std::vector<std::string> places(const std::string& name, bool followed) = 0;
   /// The inputs that a name given to -i, --diff or --check stands for (the
-  /// scripts of a folder, as inputsof() in walk.h finds them): the name
-  /// itself where there are no folders.
-  virtual std::vector<WalkEntry> inputsof(const std::string& name) { return {WalkEntry{name, 0}}; }
+  /// scripts of a folder, as inputsof() in walk.h finds them).
+  virtual std::vector<WalkEntry> inputsof(const std::string& name) = 0;
 };

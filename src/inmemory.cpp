@@ -21,19 +21,24 @@ class MemoryFiles : public Files {
  public:
   MemoryFiles(std::string_view input, std::string& output, std::string name, std::string picturename)
       : input_(input), output_(output), name_(std::move(name)), picturename_(std::move(picturename)) {}
-  // Only the input's own name names a file here; any other word that the
-  // command line takes for an input is a file that does not exist.
+  // The input. Only the input's own name names a file here; any other
+  // word that the command line takes for an input is a file that does not
+  // exist.
   bool openinput(const std::string& name, bool /*regular*/, std::uintmax_t& size) override {
     error_ = FileError{name == name_ ? 0 : ENOENT};
     size = input_.size();
     return error_.error == 0;
   }
-  FileError error() const override { return error_; }
   DosReader reader() override { return DosReader(input_.data(), input_.size()); }
-  void closeinput() override {}
-  bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
-    return !tostdout && inname == outname;
+  bool readinput(ScriptBytes& bytes) override {
+    bytes.data.reset(new char[input_.size()]);
+    bytes.size = input_.size();
+    std::memcpy(bytes.data.get(), input_.data(), input_.size());
+    return true;
   }
+  void closeinput() override {}
+
+  // The output.
   bool openoutput(const Output& to) override {
     const bool picture = to.kind == Output::file && !picturename_.empty() && to.name == picturename_;
     open_ = picture ? &picture_ : &output_;
@@ -47,12 +52,15 @@ class MemoryFiles : public Files {
     open_->clear();
     return true;
   }
-  bool readinput(ScriptBytes& bytes) override {
-    bytes.data.reset(new char[input_.size()]);
-    bytes.size = input_.size();
-    std::memcpy(bytes.data.get(), input_.data(), input_.size());
-    return true;
-  }
+  FileError error() const override { return error_; }
+
+  // The names: each is only itself, there being no links, folders or
+  // standard output here.
+  bool isinput(const Output& to) override { return to.kind != Output::standard && to.name == name_; }
+  bool isstandardoutput(const std::string& /*name*/) override { return false; }
+  std::vector<std::string> places(const std::string& name, bool /*followed*/) override { return {name}; }
+  std::vector<WalkEntry> inputsof(const std::string& name) override { return {WalkEntry{name, 0}}; }
+
   /// The picture, once written.
   std::string& picture() { return picture_; }
   /// True when a whole script was written again.

@@ -169,10 +169,9 @@ bool openinputfile(Console& con, Files& files, const std::string& inname, std::u
 }
 
 // Refuses a picture that would take the place of the input or the output.
-bool picturefits(Console& con, const Options& opt, Files& files, const std::string& inname,
-                 const std::string& outname) {
+bool picturefits(Console& con, const Options& opt, Files& files, const std::string& outname) {
   if (!opt.svg) return true;
-  const bool input = files.isinput(inname, opt.svgname, false);
+  const bool input = files.isinput(Output{Output::file, opt.svgname});
   if (!input && opt.svgname != outname) return true;
   syncconsole(con);
   tell(con, "traksort: --svg %s names the %s file\n", escaped(opt.svgname).c_str(), input ? "input" : "output");
@@ -211,13 +210,14 @@ int tidyfile(Console& con, const Options& opt, const std::string& inname, int nu
   try {
     std::uintmax_t size = 0;
     if (!openinputfile(con, files, inname, size)) return trouble(opt);
-    if (!picturefits(con, opt, files, inname, opt.check ? std::string() : outname)) return trouble(opt);
+    if (!picturefits(con, opt, files, opt.check ? std::string() : outname)) return trouble(opt);
     if (!opt.check) {
-      if (files.isinput(inname, outname, tostdout)) {
+      const Output to{tostdout ? Output::standard : Output::file, outname};
+      if (files.isinput(to)) {
         complain(con, "Unable to open output file %s: it is the input file.\n\n", outname.c_str());
         return 1;
       }
-      if (!files.openoutput(Output{tostdout ? Output::standard : Output::file, outname})) {
+      if (!files.openoutput(to)) {
         complain(con, "Unable to open output file %s.\n\n", outname.c_str());
         tellreason(con, outname, files.error().error);
         return 1;
@@ -388,7 +388,7 @@ ScriptDone tidyscriptfile(Console& con, const Options& opt, const std::string& i
     std::uintmax_t size = 0;
     const bool replaces = !opt.check && !opt.diff && !fromstdin;
     if (!openinputfile(con, files, inname, size, replaces)) return ScriptDone::failed;
-    if (!picturefits(con, opt, files, inname, std::string())) return ScriptDone::failed;
+    if (!picturefits(con, opt, files, std::string())) return ScriptDone::failed;
     ScriptBytes bytes;
     const bool read = files.readinput(bytes);
     const std::string_view before = bytes.view();

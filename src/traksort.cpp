@@ -103,6 +103,7 @@ class RealFiles : public Files {
   RealFiles& operator=(const RealFiles&) = delete;
   ~RealFiles() override = default;
 
+  // The input.
   bool openinput(const std::string& name, bool regular, std::uintmax_t& size) override {
     // An interruption held while the last file was put in place ends the
     // run here, before this input is begun.
@@ -111,14 +112,43 @@ class RealFiles : public Files {
       error_ = FileError{in_.error, in_.other ? FileError::notregular : FileError::plain};
       return false;
     }
+    inname_ = name;
     size = in_.size;
     return true;
   }
   DosReader reader() override { return DosReader(in_.fp); }
-  void closeinput() override { ::closeinput(in_); }
-  bool isinput(const std::string& inname, const std::string& outname, bool tostdout) override {
-    return ::isinput(in_.fp, inname, outname, tostdout);
+  bool readinput(ScriptBytes& bytes) override {
+    // A regular file straight into a buffer of the size it says it has, in
+    // parts side by side; then what it holds past that, or all of a stream.
+    std::size_t room = kTextBuffer;
+    if (in_.size > room && in_.size < PTRDIFF_MAX) room = static_cast<std::size_t>(in_.size);
+    bytes.data.reset(new char[room]);
+    bytes.size = readparts(in_, bytes.data.get(), in_.size > 0 ? room : 0, readsplit().threads);
+    for (;;) {
+      if (bytes.size < room) {
+        const std::size_t n = std::fread(bytes.data.get() + bytes.size, 1, room - bytes.size, in_.fp);
+        if (n == 0) break;
+        bytes.size += n;
+        continue;
+      }
+      // Full: whether anything follows at all, before the buffer grows.
+      char probe[4096];
+      const std::size_t n = std::fread(probe, 1, sizeof probe, in_.fp);
+      if (n == 0) break;
+      room *= 2;
+      std::unique_ptr<char[]> more(new char[room]);
+      std::memcpy(more.get(), bytes.data.get(), bytes.size);
+      std::memcpy(more.get() + bytes.size, probe, n);
+      bytes.data = std::move(more);
+      bytes.size += n;
+    }
+    if (std::ferror(in_.fp) == 0) return true;
+    error_ = FileError{errno != 0 ? errno : EIO};
+    return false;
   }
+  void closeinput() override { ::closeinput(in_); }
+
+  // The output.
   bool openoutput(const Output& to) override {
     OutputFile& out = of_.emplace();
     if (to.kind == Output::standard) {
@@ -156,42 +186,17 @@ class RealFiles : public Files {
     left = of_->temp.empty() ? of_->target : of_->temp;
     return false;
   }
-  bool readinput(ScriptBytes& bytes) override {
-    // A regular file straight into a buffer of the size it says it has, in
-    // parts side by side; then what it holds past that, or all of a stream.
-    std::size_t room = kTextBuffer;
-    if (in_.size > room && in_.size < PTRDIFF_MAX) room = static_cast<std::size_t>(in_.size);
-    bytes.data.reset(new char[room]);
-    bytes.size = readparts(in_, bytes.data.get(), in_.size > 0 ? room : 0, readsplit().threads);
-    for (;;) {
-      if (bytes.size < room) {
-        const std::size_t n = std::fread(bytes.data.get() + bytes.size, 1, room - bytes.size, in_.fp);
-        if (n == 0) break;
-        bytes.size += n;
-        continue;
-      }
-      // Full: whether anything follows at all, before the buffer grows.
-      char probe[4096];
-      const std::size_t n = std::fread(probe, 1, sizeof probe, in_.fp);
-      if (n == 0) break;
-      room *= 2;
-      std::unique_ptr<char[]> more(new char[room]);
-      std::memcpy(more.get(), bytes.data.get(), bytes.size);
-      std::memcpy(more.get() + bytes.size, probe, n);
-      bytes.data = std::move(more);
-      bytes.size += n;
-    }
-    if (std::ferror(in_.fp) == 0) return true;
-    error_ = FileError{errno != 0 ? errno : EIO};
-    return false;
-  }
-  std::vector<WalkEntry> inputsof(const std::string& name) override { return ::inputsof(name); }
-  std::vector<std::string> places(const std::string& name, bool followed) override { return placesof(name, followed); }
   FileError error() const override { return error_; }
+
+  // The names.
+  bool isinput(const Output& to) override { return ::isinput(in_.fp, inname_, to.name, to.kind == Output::standard); }
   bool isstandardoutput(const std::string& name) override { return ::isstandardoutput(name); }
+  std::vector<std::string> places(const std::string& name, bool followed) override { return placesof(name, followed); }
+  std::vector<WalkEntry> inputsof(const std::string& name) override { return ::inputsof(name); }
 
  private:
   InputFile in_;
+  std::string inname_;            // the name the input was opened by
   std::optional<OutputFile> of_;  // the output, each one fresh
   FileError error_;
 };
