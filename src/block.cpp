@@ -190,8 +190,8 @@ void tidyblock(std::string_view script, const Block& block, int numinc, Messages
   Lint lint;
   lint.found = std::move(read.found);
   lintordered(lint, read.records.data(), read.order.data(), read.order.size(), numinc);
-  // The texts now show the numbers the statements are written with: the
-  // block's record lines and the records behind the texts are done with.
+  // The statements the warnings show now have the numbers they are written
+  // with: the block's record lines and the records behind them are done with.
   lint.found.lines.clear();
   for (Warning& w : lint.found.warnings) w.record = UINT32_MAX;
   writeblock(read, numinc, nullptr, block.indent, block.eol, out);

@@ -1,5 +1,6 @@
 // The one list of warnings and notes that the careful reading keeps: the
-// first kWarningsKept with their text, the rest counted.
+// first kWarningsKept in parts, their text made as they are given out,
+// the rest counted.
 #pragma once
 
 #include <cstddef>
@@ -24,26 +25,26 @@ void cuttokept(std::vector<Warning>& kept, std::uint64_t& more, std::uint64_t& m
 /// Returns the warning kept, or null.
 Warning* addwarning(LintFound& found, Warning w);
 
-/// Keeps a warning (or a note) on line `line` whose words `text()` makes;
+/// Keeps a warning (or a note) on line `line` whose words `words()` makes;
 /// past those kept it is only counted, and its words are not made. Returns
 /// the warning kept, or null.
-template <class Text>
-Warning* keep(LintFound& found, std::uint64_t line, const Text& text, bool note = false) {
+template <class Words>
+Warning* keep(LintFound& found, std::uint64_t line, const Words& words, bool note = false) {
   if (!hasroom(found.warnings)) {
     count(found, note);
     return nullptr;
   }
   Warning w;
   w.line = line;
-  w.words = text();
+  w.words = words();
   w.note = note;
   return addwarning(found, std::move(w));
 }
 
 /// The same on the line being read.
-template <class Text>
-Warning* keep(Lint& lint, const Text& text, bool note = false) {
-  return keep(lint.found, lint.at.line, text, note);
+template <class Words>
+Warning* keep(Lint& lint, const Words& words, bool note = false) {
+  return keep(lint.found, lint.at.line, words, note);
 }
 
 /// Merges `table`, warnings in line order, into those of `found` (in line
