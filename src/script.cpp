@@ -564,17 +564,52 @@ struct KeptPoint {
   bool code = false;  // on a line of code, not in a block
 };
 
+// The whole number that `tok` is written as, as the script's compiler
+// reads a number: an integer, a hexadecimal one (`0x1`), or a decimal
+// whose digits after the point are zeros (`1.0`); false for any other
+// text, a fraction, or a value beyond 32 bits. A kept line or a line of
+// code keeps its number as written, so the number it has in the game is
+// the one to compare with the numbers the run gives.
+bool wholenumber(std::string_view tok, std::int32_t& value) {
+  tok = trim(tok);
+  const bool negative = !tok.empty() && tok[0] == '-';
+  if (!tok.empty() && (tok[0] == '+' || tok[0] == '-')) tok.remove_prefix(1);
+  const bool hex = tok.size() > 2 && tok[0] == '0' && (tok[1] == 'x' || tok[1] == 'X');
+  if (hex) tok.remove_prefix(2);
+  std::int64_t v = 0;
+  std::size_t digits = 0;
+  std::size_t i = 0;
+  for (; i < tok.size(); ++i, ++digits) {
+    const char c = tok[i];
+    int d = -1;
+    if (c >= '0' && c <= '9') {
+      d = c - '0';
+    } else if (hex && c >= 'a' && c <= 'f') {
+      d = c - 'a' + 10;
+    } else if (hex && c >= 'A' && c <= 'F') {
+      d = c - 'A' + 10;
+    }
+    if (d < 0) break;
+    v = v * (hex ? 16 : 10) + d;
+    if (v > std::int64_t{INT32_MAX} + 1) return false;
+  }
+  if (!hex && i < tok.size() && tok[i] == '.') {
+    for (++i; i < tok.size() && tok[i] == '0'; ++i) ++digits;
+  }
+  if (digits == 0 || i != tok.size()) return false;
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  value = static_cast<std::int32_t>(v);
+  return true;
+}
+
 // The team and number of the statement whose marker stands at `marker` in
-// `text`, when both are written as plain integers.
+// `text`, when both are written as whole numbers.
 bool plainpoint(std::string_view text, std::size_t marker, std::int32_t& team, std::int32_t& number) {
   Careful c;
   readcarefully(text, marker, c);
   if (c.team.empty() || c.number.empty()) return false;
-  team = readint(c.team.data(), c.team.size());
-  number = readint(c.number.data(), c.number.size());
-  bool shifted = false;
-  return integerfault("team", c.team, team, shifted).empty() &&
-         integerfault("number", c.number, number, shifted).empty();
+  return wholenumber(c.team, team) && wholenumber(c.number, number);
 }
 
 // The statements of the lines of code `codes` (of `script`) whose team and
@@ -597,9 +632,9 @@ void codepoints(std::string_view script, const std::vector<const CodeStatement*>
   }
 }
 
-// The lines of block `b` (of `script`, read into `e`) kept as written that
-// hold a statement outside comments and quoted text whose team and number
-// are plain integers, each with the line that `shown` gives for its (as
+// The statements outside comments and quoted text of the lines of block
+// `b` (of `script`, read into `e`) kept as written whose team and number
+// are whole numbers, each with the line that `shown` gives for its (as
 // read, as written) pair.
 template <typename Shown>
 void keptpoints(std::string_view script, const Block& block, std::size_t b, const Reads::Extra& e, const Shown& shown,
@@ -617,13 +652,14 @@ void keptpoints(std::string_view script, const Block& block, std::size_t b, cons
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     while (k < kept.size() && kept[k].first < line) ++k;
     if (k < kept.size() && kept[k].first == line) {
-      Scan scan;
-      const std::size_t marker = livemarker(text, comment, scan);
-      std::int32_t team = 0;
-      std::int32_t number = 0;
-      if (marker != std::string_view::npos && plainpoint(text, marker, team, number)) {
-        into.push_back(KeptPoint{team, number, b, shown(kept[k])});
-      }
+      // Every statement of the line: a second one after a statement that
+      // cannot be read whole is kept with it.
+      livemarkers(text, comment, [&](std::size_t marker) {
+        std::int32_t team = 0;
+        std::int32_t number = 0;
+        if (plainpoint(text, marker, team, number)) into.push_back(KeptPoint{team, number, b, shown(kept[k])});
+        return true;
+      });
     }
     comment = scancomments(text, comment, std::string_view::npos).block;
     p = end;

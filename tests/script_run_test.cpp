@@ -709,6 +709,32 @@ TEST(Script, StatementsLeftAsWrittenTakePartInTheMapsTwins) {
        {"1"},
        "kp.qc:5: warning: team 1 number 0 also at line 4\n",
        "kp.qc:6: warning: team 1 number 0 also at line 3\n"},
+      // Kept as written, the number is the one the game reads: 0.0 and
+      // 0x0 are 0.
+      {"renumbered onto a kept number written with a point",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2 2', 1, 0.0, 0);\n};\n",
+       {"1"},
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: warning: number '0.0' is not read whole; kept as "
+       "written\n",
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: warning: number '0.0' is not read whole; kept as "
+       "written\n"},
+      {"renumbered onto a team and number after code written in hexadecimal",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tx = 1; SpawnWaypointNum('2 2 2', 0x1, 0X0, 0);\n};\n",
+       {"1"},
+       "kp.qc:4: warning: team 1 number 0 also at line 3\n",
+       "kp.qc:4: warning: team 1 number 0 also at line 3\n"},
+      {"a fraction, an expression: no number to compare",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2 2', 1, 0.5, 0);\n"
+           "\tx = 1; SpawnWaypointNum('2 2 2', 1, n - 1, 0);\n};\n",
+       {"1"},
+       "kp.qc:4: warning: number '0.5' is not read whole; kept as written\n",
+       "kp.qc:4: warning: number '0.5' is not read whole; kept as written\n"},
+      {"renumbered onto the second statement of a kept line",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2', 1, 3, 0); SpawnWaypointNum('2 2 2', 1, 0, "
+           "0);\n};\n",
+       {"1"},
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: " + keptwarning,
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: " + keptwarning},
       {"lines of code alone, and text that is no statement",
        f + "\tif (a) SpawnWaypointNum('1 1 1', 1, 3, 0);\n\telse SpawnWaypointNum('2 2 2', 1, 3, 0);\n"
            "\tdprint(\"x SpawnWaypointNum('2 2 2', 1, 0, 0);\"); // SpawnWaypointNum('2 2 2', 1, 0, 0);\n"
