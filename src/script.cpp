@@ -45,14 +45,18 @@ std::size_t skipliteral(std::string_view line, std::size_t at, char quote) {
 
 // What one line is, given whether it starts inside a /* comment, which is
 // updated to where the line leaves it. `marker` is set to where the marker
-// of a statement line starts. With `braces`, each brace outside comments
-// and literals is added to it, at its place in the script (the line starts
-// at `lineat`).
+// of a statement line starts. A line that begins with the marker but holds
+// a brace outside comments and literals (`SpawnWaypointNum(...); }`) is
+// code: were it a block's, its brace would travel with it, taking the
+// block's other statements into or out of the brace pair. With `braces`,
+// each brace outside comments and literals is added to it, at its place in
+// the script (the line starts at `lineat`).
 LineKind classify(std::string_view line, bool& incomment, std::size_t& marker, std::size_t lineat = 0,
                   std::vector<BraceAt>* braces = nullptr) {
   const bool startedin = incomment;
   bool code = false;
   bool statement = false;
+  bool brace = false;
   bool anything = false;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -82,7 +86,10 @@ LineKind classify(std::string_view line, bool& incomment, std::size_t& marker, s
       }
       anything = true;
       code = true;
-      if ((c == '{' || c == '}') && braces != nullptr) braces->push_back(BraceAt{lineat + i, c == '{'});
+      if (c == '{' || c == '}') {
+        brace = true;
+        if (braces != nullptr) braces->push_back(BraceAt{lineat + i, c == '{'});
+      }
       i = c == '"' || c == '\'' ? skipliteral(line, i + 1, c) : next;
       // Up to the next byte that may open a literal, a comment or a brace
       // pair.
@@ -91,7 +98,7 @@ LineKind classify(std::string_view line, bool& incomment, std::size_t& marker, s
   }
   if (!anything) return LineKind::blank;
   if (!code) return LineKind::comment;
-  return statement && !incomment ? LineKind::statement : LineKind::code;
+  return statement && !incomment && !brace ? LineKind::statement : LineKind::code;
 }
 
 // Calls `f` with the place of each marker in `line` that stands outside

@@ -49,6 +49,12 @@ TEST(FindBlocks, StatementLinesBlankAndCommentLinesBetweenThem) {
       {"a statement that leaves /* open ends the block before it",
        kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* open\n" + kStmt + "*/\n",
        {"1-1"}},
+      {"a statement line with a brace after the statement is code",
+       kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); }\n" + kStmt,
+       {"1-1", "3-3"}},
+      {"a brace in the statement's literals or comment is none",
+       kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, \"{\"); // }\n" + kStmt,
+       {"1-3"}},
       {"a longer name is not the marker", "\t\tSpawnWaypointNumber('1 2 3');\n" + kStmt, {"2-2"}},
       {"a line of a Ctrl-Z is code", kStmt + "\x1a\n" + kStmt, {"1-1", "3-3"}},
       {"CR LF lines", "x\r\n" + kStmt.substr(0, kStmt.size() - 1) + "\r\n\r\n" + kStmt, {"2-4"}},
@@ -134,6 +140,9 @@ TEST(FindShape, LinesOfCodeThatHoldALiveStatement) {
       {"after code, after a comment's end, leaving a comment open",
        "{\n\tx = 1; " + kStmt + "/* a\n*/ " + kStmt + "\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* b\n*/\n}\n",
        {"2 in 1", "4 in 1", "5 in 1"}},
+      {"a statement line with a brace after the statement",
+       "{\n" + kStmt + "\tSpawnWaypointNum('1 2 3', 1, 2, 0); }\n",
+       {"3 in 1"}},
       {"in a brace pair of its own line, and after one",
        "{\nif (a) { " + kStmt + "x = 1; }\n} " + kStmt,
        {"2 in 2", "4 in -"}},
@@ -270,6 +279,11 @@ TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
        b + "\nif (x)\n" + a + "\n" + b + "\n"},
       {"a comment line travels with the statement after it", b + "\n// for a\n" + a + "\n", 0,
        "// for a\n" + a + "\n" + b + "\n"},
+      // Its brace would travel with it, and take statements out of the
+      // branch or into it.
+      {"a statement line with a brace after the statement stays where it is",
+       "if (x) {\n" + b + "\n\tSpawnWaypointNum('4 4 4', 2, 5, 0); }\n" + a + "\n", 0,
+       "if (x) {\n" + b + "\n\tSpawnWaypointNum('4 4 4', 2, 5, 0); }\n" + a + "\n"},
       // A line kept as written travels with the statement after it, to the
       // front of the block: the block keeps the indent and line end of the
       // first line written in the canonical form.
