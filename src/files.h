@@ -81,10 +81,11 @@ class Files {
   /// A writer into the open output. Throws std::bad_alloc.
   virtual DosWriter writer() = 0;
   /// Puts the written output in place (and a replacement's backup); false
-  /// when that fails.
+  /// when that fails. Once in place, the output is no longer open.
   virtual bool commitoutput() = 0;
-  /// Gives up the open output and removes what was made of it; false when
-  /// that cannot be removed, with `left` naming what is left.
+  /// Gives up the open output, if there is one, and removes what was made
+  /// of it; false when that cannot be removed, with `left` naming what is
+  /// left.
   virtual bool abandonoutput(std::string& left) = 0;
   /// Why the last of openinput, readinput, openoutput or commitoutput that
   /// failed did.

@@ -47,9 +47,12 @@ class MemoryFiles : public Files {
     return true;
   }
   DosWriter writer() override { return DosWriter(nullptr, open_); }
-  bool commitoutput() override { return true; }
+  bool commitoutput() override {
+    open_ = nullptr;
+    return true;
+  }
   bool abandonoutput(std::string& /*left*/) override {
-    open_->clear();
+    if (open_ != nullptr) open_->clear();
     return true;
   }
   FileError error() const override { return error_; }
@@ -74,7 +77,7 @@ class MemoryFiles : public Files {
   std::string name_;
   std::string picturename_;  // empty for none
   std::string picture_;
-  std::string* open_ = &output_;  // the output open, or the last one
+  std::string* open_ = nullptr;  // the output open
 };
 
 }  // namespace

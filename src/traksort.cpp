@@ -177,7 +177,10 @@ class RealFiles : public Files {
   }
   DosWriter writer() override { return DosWriter(of_->fp); }
   bool commitoutput() override {
-    if (::commitoutput(*of_)) return true;
+    if (::commitoutput(*of_)) {
+      of_.reset();  // in place: no longer the run's to give up
+      return true;
+    }
     error_ = FileError{of_->error, of_->changed ? FileError::changed : FileError::plain};
     return false;
   }

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "maps.h"
 #include "pipeline.h"
 #include "tool.h"
 #include "waypoints.h"
@@ -68,6 +69,43 @@ TEST(NoMemory, TheRunFailsAndLeavesTheEarlierOutput) {
     EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc"}));
   }
 }
+
+#if defined(FAILINGCALLS)
+TEST(NoMemory, AnOutputInPlaceStaysWhenThePictureRunsOut) {
+  if (std::getenv("TRAKSORT_TEST_EXE") != nullptr || std::getenv("TRAKSORT_TEST_RUNNER") != nullptr) {
+    GTEST_SKIP() << "the tool under test is another build; this test runs this build's failing twin";
+  }
+  if (undervalgrind()) GTEST_SKIP() << "under valgrind, whose operator new bypasses the failing malloc";
+  // The output is written in place (no file may be made in its folder),
+  // and is whole once it is put there; the picture that follows it runs
+  // out of memory for its points. The output is the run's, and stays.
+  const std::size_t n = 1000;
+  std::string input = "pre\n";
+  for (std::size_t i = 0; i < n; ++i) {
+    input += "\t\tSpawnWaypointNum('" + std::to_string(i) + " 2 3', 1, " + std::to_string(n - i) + ", 0);\n";
+  }
+  TempDir dir;
+  writefile(dir / "in.qc", input);
+  Outcome plain = runtool(dir.path, {"-o", "plain.out", "in.qc"});
+  ASSERT_EQ(plain.status, 0) << plain.errors;
+  writefile(dir / "in.out", "an earlier output\r\n");
+  RunSetup setup;
+  const std::string bytes = std::to_string(n * sizeof(MapPoint));
+  setup.inchild = [bytes] {
+    setenv("LD_PRELOAD", FAILINGCALLS, 1);
+    setenv("TRAKSORT_TEST_FAIL_MKSTEMP", "13", 1);  // EACCES: no file may be made in the folder
+    setenv("TRAKSORT_TEST_FAIL_BYTES", bytes.c_str(), 1);
+  };
+  Outcome o = runtool(dir.path, {"--svg", "in.svg", "in.qc"}, setup);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.console, head({"--svg", "in.svg", "in.qc"}) + "\n1000 waypoints read.  Sorting...\n" +
+                           "\n1000 sorted/renumbered waypoints written to in.out\n\n" + "Unable to allocated " + bytes +
+                           " bytes for waypoints.\n")
+      << "standard error: " << o.errors;
+  EXPECT_TRUE(samebytes(readfile(dir / "plain.out"), readfile(dir / "in.out")));
+  EXPECT_EQ(listing(dir.path), (std::vector<std::string>{"in.out", "in.qc", "plain.out"}));
+}
+#endif
 
 TEST(NoMemory, AWorkerThreadRunsOut) {
   if (std::getenv("TRAKSORT_TEST_EXE") != nullptr || std::getenv("TRAKSORT_TEST_RUNNER") != nullptr) {
