@@ -37,7 +37,7 @@ struct ScriptBytes {
 /// What output the run opens.
 struct Output {
   enum Kind {
-    file,         ///< the file `name`, replaced whole where it can be (else written in place: a device, a pipe)
+    file,         ///< the file `name`, replaced whole where it can be (else written in place, as a device is)
     standard,     ///< standard output
     replacement,  ///< the whole script `name`, the input just read: only ever replaced whole
   } kind = file;
