@@ -93,6 +93,7 @@ TEST(NoMemory, AnOutputInPlaceStaysWhenThePictureRunsOut) {
   const std::string bytes = std::to_string(n * sizeof(MapPoint));
   setup.inchild = [bytes] {
     setenv("LD_PRELOAD", FAILINGCALLS, 1);
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
     setenv("TRAKSORT_TEST_FAIL_MKSTEMP", "13", 1);  // EACCES: no file may be made in the folder
     setenv("TRAKSORT_TEST_FAIL_BYTES", bytes.c_str(), 1);
   };
