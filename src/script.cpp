@@ -639,13 +639,14 @@ void codepoints(std::string_view script, const std::vector<const CodeStatement*>
   }
 }
 
-// The statements outside comments and quoted text of the lines of block
-// `b` (of `script`, read into `e`) kept as written whose team and number
-// are whole numbers, each with the line that `shown` gives for its (as
-// read, as written) pair.
-template <typename Shown>
-void keptpoints(std::string_view script, const Block& block, std::size_t b, const Reads::Extra& e, const Shown& shown,
-                std::vector<KeptPoint>& into) {
+// Calls f(line, text, marker) for each statement outside comments and
+// quoted text of the lines of block `b` (of `script`, read into `e`) kept
+// as written: `line` is the line's (as read, as written) pair, `text` the
+// line and `marker` where the statement's marker stands in it. Every
+// statement of a line: a second one after a statement that cannot be read
+// whole is kept with it.
+template <typename F>
+void eachkeptstatement(std::string_view script, const Block& block, const Reads::Extra& e, const F& f) {
   if (e.kept.empty()) return;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> kept = e.kept;
   std::sort(kept.begin(), kept.end());
@@ -659,18 +660,31 @@ void keptpoints(std::string_view script, const Block& block, std::size_t b, cons
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     while (k < kept.size() && kept[k].first < line) ++k;
     if (k < kept.size() && kept[k].first == line) {
-      // Every statement of the line: a second one after a statement that
-      // cannot be read whole is kept with it.
       livemarkers(text, comment, [&](std::size_t marker) {
-        std::int32_t team = 0;
-        std::int32_t number = 0;
-        if (plainpoint(text, marker, team, number)) into.push_back(KeptPoint{team, number, b, shown(kept[k])});
+        f(kept[k], text, marker);
         return true;
       });
     }
     comment = scancomments(text, comment, std::string_view::npos).block;
     p = end;
   }
+}
+
+// The statements of the lines of block `b` (of `script`, read into `e`)
+// kept as written whose team and number are whole numbers, each with the
+// line that `shown` gives for its (as read, as written) pair.
+template <typename Shown>
+void keptpoints(std::string_view script, const Block& block, std::size_t b, const Reads::Extra& e, const Shown& shown,
+                std::vector<KeptPoint>& into) {
+  eachkeptstatement(
+      script, block, e,
+      [&](const std::pair<std::uint64_t, std::uint64_t>& line, std::string_view text, std::size_t marker) {
+        std::int32_t team = 0;
+        std::int32_t number = 0;
+        if (plainpoint(text, marker, team, number)) {
+          into.push_back(KeptPoint{team, number, b, shown(line)});
+        }
+      });
 }
 
 // The twins that the lines kept as written and the statements on lines of
@@ -810,11 +824,94 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
   std::uint64_t morenotes = 0;
   // The first block of map m that holds a statement (not only lines kept
   // as written), or SIZE_MAX.
-  const auto firstblock = [&](std::size_t m) {
+  std::vector<std::size_t> firstblocks(maps.blocks.size(), SIZE_MAX);
+  for (std::size_t m = 0; m < maps.blocks.size(); ++m) {
     for (const std::size_t b : maps.blocks[m]) {
-      if (reads.size(b) > 0) return b;
+      if (reads.size(b) > 0) {
+        firstblocks[m] = b;
+        break;
+      }
     }
-    return SIZE_MAX;
+  }
+  const auto firstblock = [&](std::size_t m) { return firstblocks[m]; };
+  // The first statement as written of each brace pair (by pair + 1; 0:
+  // outside every pair) among those that keep their numbers: on lines of
+  // code, which need not stand in a map's block, and on lines kept as
+  // written. Its line as written, the line a message names, and the block
+  // its message goes with. A pair of such statements alone is not
+  // renumbered, but the pair it stands in or that stands in it may be.
+  struct Keeping {
+    std::uint64_t written = UINT64_MAX;
+    std::uint64_t named = 0;
+    std::size_t block = 0;
+  };
+  std::vector<Keeping> keeping;
+  if (numinc != 0) {
+    keeping.resize(shape.pairs.size() + 1);
+    const auto keep = [&](std::size_t pair, std::uint64_t written, std::uint64_t named, std::size_t block) {
+      Keeping& k = keeping[pair == kNoPair ? 0 : pair + 1];
+      if (written < k.written) k = Keeping{written, named, block};
+    };
+    for (const CodeStatement& code : shape.codes) {
+      const std::size_t n = before(code);
+      const std::uint64_t written =
+          n > 0 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(code.line) + shiftafter[n - 1]) : code.line;
+      keep(code.pair, written, run.outputlines ? written : code.line, n > 0 ? n - 1 : 0);
+    }
+    for (std::size_t b = 0; b < nb; ++b) {
+      const Reads::Extra* e = reads.extra(b);
+      if (e == nullptr) continue;
+      eachkeptstatement(script, blocks[b], *e,
+                        [&](const std::pair<std::uint64_t, std::uint64_t>& line, std::string_view, std::size_t) {
+                          const std::uint64_t written = outfirst[b] + line.second;
+                          keep(blocks[b].pair, written, run.outputlines ? written : line.first, b);
+                        });
+    }
+  }
+  // Where the pair key `p` (pair + 1) holds a statement, the line a
+  // message names for its first, the block that message goes with, and
+  // whether the pair is renumbered: its first statement of a block where
+  // it has one, else its first that keeps its number.
+  struct Holding {
+    bool any = false;
+    bool renumbered = false;
+    std::uint64_t line = 0;
+    std::size_t block = 0;
+  };
+  const auto holding = [&](std::size_t p) {
+    Holding h;
+    const std::size_t m = maps.ofpair[p];
+    const std::size_t b = m == SIZE_MAX ? SIZE_MAX : firstblock(m);
+    if (b != SIZE_MAX) return Holding{true, true, lineof(b, reads.orderof(b)[0]), b};
+    if (keeping[p].written != UINT64_MAX) h = Holding{true, false, keeping[p].named, keeping[p].block};
+    return h;
+  };
+  // With an increment, a pair inside another that holds statements is
+  // numbered apart from it: said on the first statement of the inner one,
+  // as written, where either of the two is renumbered.
+  // The nearest pair each pair stands in that holds a statement, or
+  // kNoPair; a pair comes after the pair it stands in.
+  std::vector<std::size_t> enclosingpair;
+  if (numinc != 0) {
+    enclosingpair.assign(shape.pairs.size(), kNoPair);
+    for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
+      const std::size_t parent = shape.pairs[p].parent;
+      if (parent != kNoPair) enclosingpair[p] = holding(parent + 1).any ? parent : enclosingpair[parent];
+    }
+  }
+  const auto apart = [&](std::size_t pair) {
+    if (numinc == 0 || pair == kNoPair) return;
+    const Holding inner = holding(pair + 1);
+    if (!inner.any) return;
+    const std::size_t outer = enclosingpair[pair];
+    if (outer == kNoPair) return;
+    const Holding enclosing = holding(outer + 1);
+    if (!inner.renumbered && !enclosing.renumbered) return;
+    Warning w;
+    w.line = inner.line;
+    w.also = enclosing.line;
+    w.words = kApart;
+    said.emplace_back(inner.block, std::move(w));
   };
   for (std::size_t m = 0; m < maps.blocks.size(); ++m) {
     const std::vector<std::size_t>& mine = maps.blocks[m];
@@ -874,25 +971,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
           },
           kept, said);
     }
-    // A map inside another that holds statements is numbered apart from it:
-    // said on the first statement of each as written.
-    const std::size_t pair = blocks[mine[0]].pair;
-    const std::size_t inner = firstblock(m);
-    if (numinc != 0 && pair != kNoPair && inner != SIZE_MAX) {
-      std::size_t outer = shape.pairs[pair].parent;
-      while (outer != kNoPair &&
-             (maps.ofpair[outer + 1] == SIZE_MAX || firstblock(maps.ofpair[outer + 1]) == SIZE_MAX)) {
-        outer = shape.pairs[outer].parent;
-      }
-      if (outer != kNoPair) {
-        Warning w;
-        const std::size_t enclosing = firstblock(maps.ofpair[outer + 1]);
-        w.line = lineof(inner, reads.orderof(inner)[0]);
-        w.also = lineof(enclosing, reads.orderof(enclosing)[0]);
-        w.words = kApart;
-        said.emplace_back(inner, std::move(w));
-      }
-    }
+    apart(blocks[mine[0]].pair);
     for (std::size_t k = 0; k < mine.size(); ++k) {
       const std::size_t b = mine[k];
       tstart[b] = t.start[k];
@@ -919,6 +998,12 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
       for (const std::uint32_t r : e.laternotes) {
         if (given != nullptr && r < n && given[r] != records[r].number) ++morenotes;
       }
+    }
+  }
+  // The pairs whose statements are all on lines of code: no map's.
+  if (numinc != 0) {
+    for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
+      if (maps.ofpair[p + 1] == SIZE_MAX) apart(p);
     }
   }
   std::stable_sort(said.begin(), said.end(), [](const auto& x, const auto& y) {

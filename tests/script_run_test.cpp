@@ -697,12 +697,11 @@ TEST(Script, StatementsLeftAsWrittenTakePartInTheMapsTwins) {
        {"1"},
        "kp.qc:6: warning: team 1 number 0 also at line 4\n",
        "kp.qc:6: warning: team 1 number 0 also at line 4\n"},
-      {"a statement after a comment's end; one in a brace pair of its line",
-       f + "\t/* old\n\t*/ SpawnWaypointNum('2 2 2', 1, 0, 0);\n"
-           "\tif (a) { SpawnWaypointNum('2 2 2', 1, 0, 0); }\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n};\n",
+      {"a statement after a comment's end",
+       f + "\t/* old\n\t*/ SpawnWaypointNum('2 2 2', 1, 0, 0);\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n};\n",
        {"1"},
-       "kp.qc:6: warning: team 1 number 0 also at line 4\n",
-       "kp.qc:6: warning: team 1 number 0 also at line 4\n"},
+       "kp.qc:5: warning: team 1 number 0 also at line 4\n",
+       "kp.qc:5: warning: team 1 number 0 also at line 4\n"},
       {"lines of code moved by the renumbering",
        f + "\tSpawnWaypointNum('1 1 1', 2, 0, 0);\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n"
            "\tx = 1; SpawnWaypointNum('2 2 2', 1, 0, 0);\n};\n",
@@ -767,6 +766,74 @@ TEST(Script, StatementsLeftAsWrittenTakePartInTheMapsTwins) {
     o = run({"--check", "-i"}, false);
     EXPECT_EQ(o.status, row.inplace.empty() ? 0 : 1);
     EXPECT_EQ(o.errors, row.inplace);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A braced map inside another is renumbered from 0 on its own, so with an
+// increment its first statement says that it is numbered apart from the
+// enclosing map's, which run with it: also where the statements of one of
+// the two keep their numbers (on lines of code, or kept as written) and
+// only the other's are renumbered. Where neither is renumbered there is
+// nothing to say. -i names the lines as written, --check -i as read.
+TEST(Script, AMapInsideAnotherIsSaidToBeNumberedApart) {
+  const std::string f = "void() f =\n{\n";
+  const std::string outer = "\tSpawnWaypointNum('1 1 1', 1, 5, 0);\n";
+  const std::string inner = "\tif (a) {\n\t\tSpawnWaypointNum('2 2 2', 1, 9, 0);\n\t}\n";
+  const std::string kept = "vector of 2 numbers, not 3; kept as written\n";
+  struct Row {
+    const char* name;
+    std::string script;
+    std::string asread;   // --check -i 1
+    std::string inplace;  // -i 1
+  };
+  const Row rows[] = {
+      {"both renumbered", f + "\tSpawnWaypointNum('3 3 3', 1, 7, 0);\n" + outer + inner + "};\n",
+       "ap.qc:6: warning: renumbered as a map of its own, apart from the enclosing map at line 4\n",
+       "ap.qc:6: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
+      {"the enclosing map's statement on a line of code",
+       f + "\tself.x = 1; SpawnWaypointNum('1 1 1', 1, 0, 0);\n" + inner + "};\n",
+       "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n",
+       "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
+      {"the enclosing map's statement kept as written", f + "\tSpawnWaypointNum('1 1', 1, 0, 0);\n" + inner + "};\n",
+       "ap.qc:3: warning: " + kept +
+           "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n",
+       "ap.qc:3: warning: " + kept +
+           "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
+      {"the inner map's statement in a brace pair of its line",
+       f + outer + "\tif (a) { SpawnWaypointNum('2 2 2', 1, 0, 0); }\n};\n",
+       "ap.qc:4: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n",
+       "ap.qc:4: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
+      {"the inner map's statement kept as written",
+       f + outer + "\tif (a) {\n\t\tSpawnWaypointNum('2 2', 1, 0, 0);\n\t}\n};\n",
+       "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\nap.qc:5: warning: " +
+           kept,
+       "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\nap.qc:5: warning: " +
+           kept},
+      {"past a brace pair without statements",
+       f + "\tself.x = 1; SpawnWaypointNum('1 1 1', 1, 0, 0);\n\twhile (b) {\n\t\tx = 1;\n" + inner + "\t}\n};\n",
+       "ap.qc:7: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n",
+       "ap.qc:7: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
+      {"neither renumbered",
+       f + "\tself.x = 1; SpawnWaypointNum('1 1 1', 1, 0, 0);\n\tif (a) { SpawnWaypointNum('2 2 2', 1, 0, 0); }\n};\n",
+       "", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempDir dir;
+    writefile(dir / "ap.qc", row.script);
+    Outcome o = runtool(dir.path, {"--check", "-i", "ap.qc", "1"});
+    EXPECT_EQ(o.status, row.asread.empty() ? 0 : 1);
+    EXPECT_EQ(o.errors, row.asread);
+    o = runtool(dir.path, {"-i", "ap.qc", "1"});
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.errors, row.inplace);
+    // Not renumbered, nothing is apart.
+    o = runtool(dir.path, {"--check", "-i", "ap.qc"});
+    EXPECT_EQ(o.errors.find("apart"), std::string::npos) << o.errors;
   }
 }
 
