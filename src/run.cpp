@@ -74,6 +74,16 @@ void scriptusage(Console& con) {
            "Try 'traksort --help'.\n");
 }
 
+// The usage lines of the run `opt` asks for: those of the whole scripts
+// after -i, --diff or --check, else the snippet's.
+void usagefor(Console& con, const Options& opt) {
+  if (manyinputs(opt)) {
+    scriptusage(con);
+  } else {
+    usage(con);
+  }
+}
+
 // Writes the warnings (and, unless only warnings are asked for, the notes)
 // on standard error.
 void printfound(Console& con, const std::string& inname, const LintFound& f, bool notes) {
@@ -329,7 +339,7 @@ bool eachinput(Console& con, const Options& opt, const std::vector<WalkEntry>& i
   if (opt.svg && inputs.size() > 1) {
     syncconsole(con);
     tell(con, "traksort: option '--svg' goes with one input\n");
-    usage(con);
+    usagefor(con, opt);
     return false;
   }
   bool read = true;
@@ -541,16 +551,13 @@ int runcommand(Console& con, const std::vector<std::string>& argv, Files& files,
   if (!opt.error.empty()) {
     syncconsole(con);
     tell(con, "traksort: %s\n", escaped(opt.error).c_str());
-    if (opt.unknown) tell(con, "Try 'traksort --help'.\n");
-    usage(con);
+    // (The usage lines of the whole scripts end by pointing to --help.)
+    if (opt.unknown && !manyinputs(opt)) tell(con, "Try 'traksort --help'.\n");
+    usagefor(con, opt);
     return trouble(opt);
   }
   if (!opt.input) {
-    if (manyinputs(opt)) {
-      scriptusage(con);
-    } else {
-      usage(con);
-    }
+    usagefor(con, opt);
     return trouble(opt);
   }
   if (scripts) return tidyscripts(con, opt, files, split);

@@ -28,8 +28,6 @@
 
 namespace {
 
-const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
-
 // A script whose block -i orders: it changes under every run.
 const std::string kScript =
     "void() a =\n{\n"
@@ -43,7 +41,7 @@ const std::string kTidied =
     "};\n";
 
 TEST(Hostile, StandardInputGoesAloneAmongTheInputs) {
-  const std::string error = "traksort: input '-' (standard input) goes alone, not with other inputs\n" + kUsage;
+  const std::string error = "traksort: input '-' (standard input) goes alone, not with other inputs\n" + kScriptUsage;
   struct Row {
     std::vector<std::string> args;
     int status;

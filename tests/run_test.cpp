@@ -11,7 +11,6 @@
 
 namespace {
 
-const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
 const std::string kRefused = "Renumbering increment must be 1 to 9.  Not renumbering.\n";
 
 std::string renumbering(int numinc) {
@@ -365,8 +364,22 @@ TEST(Run, ACommandLineInErrorGetsTheUsage) {
       {"an unknown option", {"-x", "ways.txt"}, nullptr, head({"-x", "ways.txt"}) + kUsage, kUnknown, 1, {}},
       {"-o without a name", {"-o"}, nullptr, head({"-o"}) + kUsage, "traksort: option '-o' needs a file name\n", 1, {}},
       // A check whose command line is in error tells that from warnings.
-      {"--check with an unknown option", {"--check", "-x", "ways.txt"}, nullptr, "", kUnknown + kUsage, 2, {}},
-      {"--diff with an unknown option", {"--diff", "-x", "ways.txt"}, nullptr, "", kUnknown + kUsage, 2, {}},
+      // The runs over many files get their own usage lines, which end by
+      // pointing to --help.
+      {"--check with an unknown option",
+       {"--check", "-x", "ways.txt"},
+       nullptr,
+       "",
+       "traksort: unknown option '-x'\n" + kScriptUsage,
+       2,
+       {}},
+      {"--diff with an unknown option",
+       {"--diff", "-x", "ways.txt"},
+       nullptr,
+       "",
+       "traksort: unknown option '-x'\n" + kScriptUsage,
+       2,
+       {}},
   };
   runoptioncases(cases);
 }

@@ -16,13 +16,6 @@
 
 namespace {
 
-const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
-// After -i, --diff or --check without a file.
-const std::string kScriptUsage =
-    "Usage: traksort -i[SUFFIX] [--stdin-filename NAME] [--svg NAME] [--] script... [increment]\n"
-    "       traksort --diff [--stdin-filename NAME] [--svg NAME] [--] script... [increment]\n"
-    "       traksort --check [-i] [--svg NAME] [--] file... [increment]\n"
-    "Try 'traksort --help'.\n";
 const std::string kRefused = "Renumbering increment must be 1 to 9.  Not renumbering.\n";
 
 // Standard error without the notes, which tell of comment lines kept and
@@ -408,11 +401,11 @@ TEST(Script, CheckAndDiffTellCleanFromDirtyFromTrouble) {
       {"--check -i without a file", {"--check", "-i"}, kScriptUsage, 2},
       {"-o with two inputs",
        {"--check", "-o", "x.qc", "clean.qc", "dirty.qc"},
-       "traksort: option '-o' goes with one input, and not with -i or --diff\n" + kUsage,
+       "traksort: option '-o' goes with one input, and not with -i or --diff\n" + kScriptUsage,
        2},
       {"-o with -i",
        {"-o", "x.qc", "-i", "clean.qc"},
-       "traksort: option '-o' goes with one input, and not with -i or --diff\n" + kUsage,
+       "traksort: option '-o' goes with one input, and not with -i or --diff\n" + kScriptUsage,
        1},
       {"standard input named", {"--check", "--stdin-filename", "maps/dirty.qc", "-"}, "maps/" + warning, 1},
       {"the name for standard input is not a named input's",

@@ -50,7 +50,7 @@ TEST(Picture, RefusedOrFailedSaysSo) {
       {"two inputs",
        {"--check", "--svg", "p.svg", "a.qc", "b.qc"},
        2,
-       "traksort: option '--svg' goes with one input\nUsage: TRAKSORT <infile.ext> [<increment>]\n\n",
+       "traksort: option '--svg' goes with one input\n" + kScriptUsage,
        {"a.qc", "b.qc"}},
       {"a folder that is not there",
        {"--svg", "no/p.svg", "a.qc"},

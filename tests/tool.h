@@ -410,3 +410,12 @@ inline std::string manystatements(int n) {
 /// The trailer that closes every output, with LF line ends: the tests' own
 /// copy, not the tool's, so that a changed trailer fails them.
 const std::string kTrailer = "\n\t\treturn TRUE;\n\t}\n\n";
+
+// The usage line of a snippet run, and the usage lines of the runs over
+// whole scripts (-i, --diff or --check), which end by pointing to --help.
+const std::string kUsage = "Usage: TRAKSORT <infile.ext> [<increment>]\n\n";
+const std::string kScriptUsage =
+    "Usage: traksort -i[SUFFIX] [--stdin-filename NAME] [--svg NAME] [--] script... [increment]\n"
+    "       traksort --diff [--stdin-filename NAME] [--svg NAME] [--] script... [increment]\n"
+    "       traksort --check [-i] [--svg NAME] [--] file... [increment]\n"
+    "Try 'traksort --help'.\n";
