@@ -56,8 +56,9 @@ const char kHelp[] =
     "  --stdin-filename NAME\n"
     "                the name warnings give standard input\n"
     "  --svg NAME    also draw the waypoints, map by map, as an SVG picture\n"
-    "  -i, --diff and --check take several files; a last word that is a number\n"
-    "  is the increment\n"
+    "  -i, --diff and --check take several files, and folders (every .qc file\n"
+    "  below one, hidden folders left out); a last word that is a number is the\n"
+    "  increment\n"
     "  -h, --help    this help\n"
     "  --version     the version\n"
     "  --            ends the options: a name after it may begin with -\n\n";
