@@ -250,9 +250,11 @@ PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to,
         part.open = false;
         // (Only a line that may hold a statement is followed again.)
         if (line.find(kMarkerText) != std::string_view::npos) {
+          // Each statement of the line on its own: a brace between two
+          // may put them in two brace pairs.
           livemarkers(line, startedin, [&](std::size_t at) {
             part.codes.push_back(CodeStatement{start, start + at, lineno, startedin});
-            return false;
+            return true;
           });
         }
         break;
@@ -619,23 +621,20 @@ bool plainpoint(std::string_view text, std::size_t marker, std::int32_t& team, s
   return wholenumber(c.team, team) && wholenumber(c.number, number);
 }
 
-// The statements of the lines of code `codes` (of `script`) whose team and
-// number are plain integers, each with the block `keyof` gives and the
-// line `shown` gives for its line.
+// The statements on lines of code `codes` (of `script`) whose team and
+// number are whole numbers, each with the block `keyof` gives and the line
+// `shown` gives for its line.
 template <typename KeyOf, typename Shown>
 void codepoints(std::string_view script, const std::vector<const CodeStatement*>& codes, const KeyOf& keyof,
                 const Shown& shown, std::vector<KeptPoint>& into) {
   for (const CodeStatement* code : codes) {
     std::string_view text = nextline(script, code->begin);
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    livemarkers(text, code->startedin, [&](std::size_t marker) {
-      std::int32_t team = 0;
-      std::int32_t number = 0;
-      if (plainpoint(text, marker, team, number)) {
-        into.push_back(KeptPoint{team, number, keyof(*code), shown(*code), true});
-      }
-      return true;
-    });
+    std::int32_t team = 0;
+    std::int32_t number = 0;
+    if (plainpoint(text, code->marker - code->begin, team, number)) {
+      into.push_back(KeptPoint{team, number, keyof(*code), shown(*code), true});
+    }
   }
 }
 
@@ -802,8 +801,8 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
   };
 
   const Maps maps = mapsof(shape);
-  // The lines of code of each map that hold statements; each is said with
-  // the block before it, as its line comes after that block's.
+  // The statements on lines of code of each map; each is said with the
+  // block before it, as its line comes after that block's.
   std::vector<std::vector<const CodeStatement*>> codesof(maps.blocks.size());
   for (const CodeStatement& code : shape.codes) {
     const std::size_t m = maps.ofpair[code.pair == kNoPair ? 0 : code.pair + 1];

@@ -22,13 +22,14 @@ struct BracePair {
   std::size_t parent = kNoPair;  ///< the pair it stands in, if any
 };
 
-/// A line of code that holds a statement outside comments and literals
-/// (`self.x = 1; SpawnWaypointNum(...)`, a statement line that leaves a
-/// `/*` open, one after a `*/`): no block holds it, and it is kept as it
-/// is, but the game still spawns its waypoint.
+/// A statement outside comments and literals on a line of code (`self.x =
+/// 1; SpawnWaypointNum(...)`, a statement line that leaves a `/*` open, one
+/// after a `*/`, one with a brace after it), one for each statement of the
+/// line: no block holds it, and it is kept as it is, but the game still
+/// spawns its waypoint.
 struct CodeStatement {
   std::size_t begin = 0;       ///< the first byte of its line
-  std::size_t marker = 0;      ///< the place of its first statement's marker
+  std::size_t marker = 0;      ///< the place of its marker
   std::uint64_t line = 1;      ///< 1-based
   bool startedin = false;      ///< the line begins inside a /* comment
   std::size_t pair = kNoPair;  ///< the brace pair its marker stands directly within

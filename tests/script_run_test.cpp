@@ -695,6 +695,13 @@ TEST(Script, StatementsLeftAsWrittenTakePartInTheMapsTwins) {
        {"1"},
        "kp.qc:5: warning: team 1 number 0 also at line 4\n",
        "kp.qc:5: warning: team 1 number 0 also at line 4\n"},
+      {"a statement after a brace on a line of code, in the map after the brace",
+       "SpawnWaypointNum('0 0 0', 1, 3, 0);\n" + f +
+           "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2 2', 2, 0, 0); }; "
+           "SpawnWaypointNum('2 2 3', 1, 0, 0);\n",
+       {"1"},
+       "kp.qc:5: warning: team 1 number 0 also at line 1\n",
+       "kp.qc:5: warning: team 1 number 0 also at line 1\n"},
       {"lines of code moved by the renumbering",
        f + "\tSpawnWaypointNum('1 1 1', 2, 0, 0);\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n"
            "\tx = 1; SpawnWaypointNum('2 2 2', 1, 0, 0);\n};\n",
