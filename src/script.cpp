@@ -612,38 +612,120 @@ bool wholenumber(std::string_view tok, std::int32_t& value) {
   return true;
 }
 
-// The team and number of the statement whose marker stands at `marker` in
-// `text`, when both are written as whole numbers.
-bool plainpoint(std::string_view text, std::size_t marker, std::int32_t& team, std::int32_t& number) {
-  Careful c;
-  readcarefully(text, marker, c);
-  if (c.team.empty() || c.number.empty()) return false;
-  return wholenumber(c.team, team) && wholenumber(c.number, number);
+// The statement whose marker stands at `at` in `script`, as the game reads
+// it: from its marker to its closing parenthesis, each comment a blank,
+// and each line end a blank where it goes on past its line (a few lines at
+// most, and no more than the careful reading reads of a line), not past
+// `limit`. Empty where no parenthesis opens after the marker, or none
+// closes it before a `;`.
+std::string gamestatement(std::string_view script, std::size_t at, std::size_t limit) {
+  constexpr int kLinesOn = 8;
+  std::string out(kMarkerText);
+  bool opened = false;
+  int depth = 0;
+  int lines = 0;
+  const std::size_t n = std::min(limit, script.size());
+  const std::string_view text = script.substr(0, n);
+  for (std::size_t i = at + kMarkerText.size(); i < n && out.size() < kLintLineMax;) {
+    const char c = text[i];
+    if (c == '\n') {
+      if (++lines > kLinesOn) return {};
+      out += ' ';
+      ++i;
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '/') {
+      i = std::min(text.find('\n', i), n);
+      out += ' ';
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      const std::size_t close = text.find("*/", i + 2);
+      const std::size_t end = close == std::string_view::npos ? n : close + 2;
+      lines += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(i),
+                                           text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+      if (lines > kLinesOn) return {};
+      out += ' ';
+      i = end;
+    } else if (!opened) {
+      if (c == '(') {
+        opened = true;
+        out += c;
+      } else if (!isblankbyte(c)) {
+        return {};
+      }
+      ++i;
+    } else if (c == '"' || c == '\'') {
+      // A literal ends at its closing quote or at its line's end.
+      std::size_t j = i + 1;
+      while (j < n && text[j] != c && text[j] != '\n') {
+        if (c == '"' && text[j] == '\\' && j + 1 < n && text[j + 1] != '\n') ++j;
+        ++j;
+      }
+      if (j < n && text[j] == c) ++j;
+      out.append(text.data() + i, j - i);
+      i = j;
+    } else {
+      if (c == ';' && depth == 0) return {};
+      out += c;
+      ++i;
+      if (c == '(') ++depth;
+      if (c == ')' && depth-- == 0) return out;
+    }
+  }
+  return {};
 }
 
-// The statements on lines of code `codes` (of `script`) whose team and
-// number are whole numbers, each with the block `keyof` gives and the line
-// `shown` gives for its line.
+// The team and number of the statement whose marker stands at `marker` in
+// the line of `script` that begins at `begin`, when both are written as
+// whole numbers; `next` is where the next statement of the line stands
+// (npos when none), past which no statement is read, so that the
+// statements of a line are read in one pass over it. A statement that the
+// careful reading of its line cannot take apart (a comment inside it, or
+// it goes on past its line) is read as the game reads it.
+bool plainpoint(std::string_view script, std::size_t begin, std::size_t marker, std::size_t next, std::int32_t& team,
+                std::int32_t& number) {
+  std::string_view line;
+  if (next != std::string_view::npos) {
+    line = script.substr(begin, next - begin);
+  } else {
+    line = nextline(script, begin);
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  }
+  Careful c;
+  readcarefully(line, marker, c);
+  std::string read;
+  if (c.fault == Fault::noopening || c.fault == Fault::noclosing || c.fault == Fault::commentinside) {
+    read = gamestatement(script, begin + marker, next);
+    if (read.empty()) return false;
+    c = Careful{};
+    readcarefully(read, 0, c);
+  }
+  return !c.team.empty() && !c.number.empty() && wholenumber(c.team, team) && wholenumber(c.number, number);
+}
+
+// The statements on lines of code `codes` (of `script`, pointers into
+// `all`, the script's) whose team and number are whole numbers, each with
+// the block `keyof` gives and the line `shown` gives for its line.
 template <typename KeyOf, typename Shown>
-void codepoints(std::string_view script, const std::vector<const CodeStatement*>& codes, const KeyOf& keyof,
-                const Shown& shown, std::vector<KeptPoint>& into) {
+void codepoints(std::string_view script, const std::vector<CodeStatement>& all,
+                const std::vector<const CodeStatement*>& codes, const KeyOf& keyof, const Shown& shown,
+                std::vector<KeptPoint>& into) {
   for (const CodeStatement* code : codes) {
-    std::string_view text = nextline(script, code->begin);
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    const auto i = static_cast<std::size_t>(code - all.data());
+    const std::size_t next =
+        i + 1 < all.size() && all[i + 1].begin == code->begin ? all[i + 1].marker : std::string_view::npos;
     std::int32_t team = 0;
     std::int32_t number = 0;
-    if (plainpoint(text, code->marker - code->begin, team, number)) {
+    if (plainpoint(script, code->begin, code->marker - code->begin, next, team, number)) {
       into.push_back(KeptPoint{team, number, keyof(*code), shown(*code), true});
     }
   }
 }
 
-// Calls f(line, text, marker) for each statement outside comments and
-// quoted text of the lines of block `b` (of `script`, read into `e`) kept
-// as written: `line` is the line's (as read, as written) pair, `text` the
-// line and `marker` where the statement's marker stands in it. Every
-// statement of a line: a second one after a statement that cannot be read
-// whole is kept with it.
+// Calls f(line, text, marker, next) for each statement outside comments
+// and quoted text of the lines of block `b` (of `script`, read into `e`)
+// kept as written: `line` is the line's (as read, as written) pair, `text`
+// the line, `marker` where the statement's marker stands in it and `next`
+// where the next one's does (npos for the last). Every statement of a
+// line: a second one after a statement that cannot be read whole is kept
+// with it.
 template <typename F>
 void eachkeptstatement(std::string_view script, const Block& block, const Reads::Extra& e, const F& f) {
   if (e.kept.empty()) return;
@@ -659,10 +741,13 @@ void eachkeptstatement(std::string_view script, const Block& block, const Reads:
     if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
     while (k < kept.size() && kept[k].first < line) ++k;
     if (k < kept.size() && kept[k].first == line) {
+      std::size_t last = std::string_view::npos;
       livemarkers(text, comment, [&](std::size_t marker) {
-        f(kept[k], text, marker);
+        if (last != std::string_view::npos) f(kept[k], text, last, marker);
+        last = marker;
         return true;
       });
+      if (last != std::string_view::npos) f(kept[k], text, last, std::string_view::npos);
     }
     comment = scancomments(text, comment, std::string_view::npos).block;
     p = end;
@@ -677,10 +762,12 @@ void keptpoints(std::string_view script, const Block& block, std::size_t b, cons
                 std::vector<KeptPoint>& into) {
   eachkeptstatement(
       script, block, e,
-      [&](const std::pair<std::uint64_t, std::uint64_t>& line, std::string_view text, std::size_t marker) {
+      [&](const std::pair<std::uint64_t, std::uint64_t>& line, std::string_view text, std::size_t marker,
+          std::size_t next) {
         std::int32_t team = 0;
         std::int32_t number = 0;
-        if (plainpoint(text, marker, team, number)) {
+        const auto begin = static_cast<std::size_t>(text.data() - script.data());
+        if (plainpoint(script, begin, marker, next == std::string_view::npos ? next : begin + next, team, number)) {
           into.push_back(KeptPoint{team, number, b, shown(line)});
         }
       });
@@ -860,11 +947,12 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
     for (std::size_t b = 0; b < nb; ++b) {
       const Reads::Extra* e = reads.extra(b);
       if (e == nullptr) continue;
-      eachkeptstatement(script, blocks[b], *e,
-                        [&](const std::pair<std::uint64_t, std::uint64_t>& line, std::string_view, std::size_t) {
-                          const std::uint64_t written = outfirst[b] + line.second;
-                          keep(blocks[b].pair, written, run.outputlines ? written : line.first, b);
-                        });
+      eachkeptstatement(
+          script, blocks[b], *e,
+          [&](const std::pair<std::uint64_t, std::uint64_t>& line, std::string_view, std::size_t, std::size_t) {
+            const std::uint64_t written = outfirst[b] + line.second;
+            keep(blocks[b].pair, written, run.outputlines ? written : line.first, b);
+          });
     }
   }
   // Where the pair key `p` (pair + 1) holds a statement, the line a
@@ -950,7 +1038,7 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
             kept);
       }
       codepoints(
-          script, codesof[m],
+          script, shape.codes, codesof[m],
           [&](const CodeStatement& code) {
             const std::size_t n = before(code);
             return n > 0 ? n - 1 : 0;

@@ -702,6 +702,24 @@ TEST(Script, StatementsLeftAsWrittenTakePartInTheMapsTwins) {
        {"1"},
        "kp.qc:5: warning: team 1 number 0 also at line 1\n",
        "kp.qc:5: warning: team 1 number 0 also at line 1\n"},
+      // The game reads a statement on over its line's end.
+      {"renumbered onto a kept statement that goes on past its line",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum\n\t('2 2 2', 1, 0, 0);\n};\n",
+       {"1"},
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: warning: no opening parenthesis; kept as written\n",
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: warning: no opening parenthesis; kept as written\n"},
+      {"renumbered onto a kept statement with a comment inside it",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2 2', 1, /* was 3 */ 0, 0);\n};\n",
+       {"1"},
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: warning: comment inside the statement; kept as "
+       "written\n",
+       "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:4: warning: comment inside the statement; kept as "
+       "written\n"},
+      {"renumbered onto a statement after code that goes on past its line",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tif (a) SpawnWaypointNum('2 2 2', 1,\n\t\t0, 0);\n};\n",
+       {"1"},
+       "kp.qc:4: warning: team 1 number 0 also at line 3\n",
+       "kp.qc:4: warning: team 1 number 0 also at line 3\n"},
       {"lines of code moved by the renumbering",
        f + "\tSpawnWaypointNum('1 1 1', 2, 0, 0);\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n"
            "\tx = 1; SpawnWaypointNum('2 2 2', 1, 0, 0);\n};\n",
