@@ -219,20 +219,36 @@ struct PartBlocks {
   std::vector<CodeStatement> codes;  // line counted from the part's first line
 };
 
+// Whether `line` ends with a backslash, which joins the line after it to
+// it (a macro over several lines): blanks and the line end after it count
+// for nothing.
+bool goeson(std::string_view line) {
+  while (!line.empty() && (isblankbyte(line.back()) || line.back() == '\n')) line.remove_suffix(1);
+  return !line.empty() && line.back() == '\\';
+}
+
 // Scans the lines of script[from, to), the first of them numbered `lineno`,
-// `incomment` telling whether the first begins inside a /* comment.
+// `incomment` telling whether the first begins inside a /* comment; the
+// line before `from` does not end with a backslash. A statement line that
+// a backslash joins to the line before or after it is code: it may be part
+// of a macro, which moving statements into or out of would change.
 PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to, std::uint64_t lineno, bool incomment) {
   PartBlocks part;
   part.startedin = incomment;
   const std::string_view text = script.substr(0, to);
   Block block;
   const std::uint64_t first = lineno;
+  bool joined = false;  // the line before ends with a backslash
   for (std::size_t start = from; start < to; ++lineno) {
     const std::string_view line = nextline(text, start);
     const std::size_t end = start + line.size();
     std::size_t marker = 0;
     const bool startedin = incomment;
-    switch (classify(line, incomment, marker, start, &part.braces)) {
+    LineKind kind = classify(line, incomment, marker, start, &part.braces);
+    const bool joins = goeson(line);
+    if (kind == LineKind::statement && (joined || joins)) kind = LineKind::code;
+    joined = joins;
+    switch (kind) {
       case LineKind::statement:
         if (!part.open) {
           part.open = true;
@@ -331,12 +347,19 @@ ScriptShape findshape(std::string_view script, const ReadSplit& split) {
     nesting.place(scanblocks(script, 0, script.size(), 1, false), 0, 0, shape);
     return shape;
   }
-  // The parts, cut behind line ends; each is scanned as if it began outside
-  // a comment, and scanned again here where that was not so.
+  // The parts, cut behind line ends that no backslash joins to the next
+  // line; each is scanned as if it began outside a comment, and scanned
+  // again here where that was not so.
   std::vector<std::size_t> cuts{0};
   while (cuts.back() < script.size()) {
-    const std::size_t lf =
+    std::size_t lf =
         cuts.back() + partbytes < script.size() ? script.find('\n', cuts.back() + partbytes) : std::string_view::npos;
+    while (lf != std::string_view::npos) {
+      std::size_t last = lf;  // past the last byte of the line other than blanks
+      while (last > 0 && isblankbyte(script[last - 1])) --last;
+      if (last == 0 || script[last - 1] != '\\') break;
+      lf = script.find('\n', lf + 1);
+    }
     cuts.push_back(lf == std::string_view::npos ? script.size() : lf + 1);
   }
   std::vector<PartBlocks> parts(cuts.size() - 1);

@@ -55,6 +55,12 @@ TEST(FindBlocks, StatementLinesBlankAndCommentLinesBetweenThem) {
       {"a brace in the statement's literals or comment is none",
        kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, \"{\"); // }\n" + kStmt,
        {"1-3"}},
+      {"a statement line that a backslash joins to the line before is code",
+       "#define SPAWNS \\\n" + kStmt + kStmt,
+       {"3-3"}},
+      {"a statement line that ends with a backslash is code, and so is the line after it",
+       kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); \\ \r\n" + kStmt + kStmt,
+       {"1-1", "4-4"}},
       {"a longer name is not the marker", "\t\tSpawnWaypointNumber('1 2 3');\n" + kStmt, {"2-2"}},
       {"a line of a Ctrl-Z is code", kStmt + "\x1a\n" + kStmt, {"1-1", "3-3"}},
       {"CR LF lines", "x\r\n" + kStmt.substr(0, kStmt.size() - 1) + "\r\n\r\n" + kStmt, {"2-4"}},
@@ -192,6 +198,7 @@ std::string manyblocks(std::size_t lines) {
       "}\n",
       "\tSpawnWaypointNum('1 2 3', 1, 9, 0); /* open after a statement\n",
       "\tx = 1; SpawnWaypointNum('1 2 3', 1, 0, 0);\n",
+      "#define SPAWN \\\n",
   };
   std::string script;
   std::uint32_t seed = 12345;
@@ -282,6 +289,9 @@ TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
        b + "\nif (x)\n" + a + "\n" + b + "\n"},
       {"a comment line travels with the statement after it", b + "\n// for a\n" + a + "\n", 0,
        "// for a\n" + a + "\n" + b + "\n"},
+      // A macro's lines: moving a statement in or out would change it.
+      {"a statement line a backslash joins to the line before stays where it is",
+       "#define SPAWNS \\\n" + b + "\n" + a + "\n", 0, "#define SPAWNS \\\n" + b + "\n" + a + "\n"},
       // Its brace would travel with it, and take statements out of the
       // branch or into it.
       {"a statement line with a brace after the statement stays where it is",
