@@ -229,9 +229,10 @@ bool goeson(std::string_view line) {
 
 // Scans the lines of script[from, to), the first of them numbered `lineno`,
 // `incomment` telling whether the first begins inside a /* comment; the
-// line before `from` does not end with a backslash. A statement line that
-// a backslash joins to the line before or after it is code: it may be part
-// of a macro, which moving statements into or out of would change.
+// line before `from` does not end with a backslash. A line that ends with
+// a backslash is code, and so is a statement line after one: it may be
+// part of a macro, or of a // comment, which moving lines into or out of
+// would change.
 PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to, std::uint64_t lineno, bool incomment) {
   PartBlocks part;
   part.startedin = incomment;
@@ -246,7 +247,7 @@ PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to,
     const bool startedin = incomment;
     LineKind kind = classify(line, incomment, marker, start, &part.braces);
     const bool joins = goeson(line);
-    if (kind == LineKind::statement && (joined || joins)) kind = LineKind::code;
+    if (joins || (joined && kind == LineKind::statement)) kind = LineKind::code;
     joined = joins;
     switch (kind) {
       case LineKind::statement:

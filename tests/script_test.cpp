@@ -58,6 +58,11 @@ TEST(FindBlocks, StatementLinesBlankAndCommentLinesBetweenThem) {
       {"a statement line that a backslash joins to the line before is code",
        "#define SPAWNS \\\n" + kStmt + kStmt,
        {"3-3"}},
+      // A // comment's backslash goes on to the next line: the blank line
+      // between would be dropped, and the statement commented out.
+      {"a comment line that ends with a backslash ends the block",
+       kStmt + "// note \\\n\n" + kStmt + kStmt,
+       {"1-1", "4-5"}},
       {"a statement line that ends with a backslash is code, and so is the line after it",
        kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); \\ \r\n" + kStmt + kStmt,
        {"1-1", "4-4"}},
