@@ -1000,24 +1000,32 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
   // With an increment, a pair inside another that holds statements is
   // numbered apart from it: said on the first statement of the inner one,
   // as written, where either of the two is renumbered.
-  // The nearest pair each pair stands in that holds a statement, or
-  // kNoPair; a pair comes after the pair it stands in.
+  // The nearest pair each pair stands in that holds a statement, and the
+  // nearest that is renumbered, or kNoPair; a pair comes after the pair it
+  // stands in.
   std::vector<std::size_t> enclosingpair;
+  std::vector<std::size_t> renumberedpair;
   if (numinc != 0) {
     enclosingpair.assign(shape.pairs.size(), kNoPair);
+    renumberedpair.assign(shape.pairs.size(), kNoPair);
     for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
       const std::size_t parent = shape.pairs[p].parent;
-      if (parent != kNoPair) enclosingpair[p] = holding(parent + 1).any ? parent : enclosingpair[parent];
+      if (parent == kNoPair) continue;
+      const Holding h = holding(parent + 1);
+      enclosingpair[p] = h.any ? parent : enclosingpair[parent];
+      renumberedpair[p] = h.renumbered ? parent : renumberedpair[parent];
     }
   }
+  // A renumbered pair is apart from the nearest pair around it that holds
+  // statements; one whose statements all keep their numbers, from the
+  // nearest that is renumbered.
   const auto apart = [&](std::size_t pair) {
     if (numinc == 0 || pair == kNoPair) return;
     const Holding inner = holding(pair + 1);
     if (!inner.any) return;
-    const std::size_t outer = enclosingpair[pair];
+    const std::size_t outer = inner.renumbered ? enclosingpair[pair] : renumberedpair[pair];
     if (outer == kNoPair) return;
     const Holding enclosing = holding(outer + 1);
-    if (!inner.renumbered && !enclosing.renumbered) return;
     Warning w;
     w.line = inner.line;
     w.also = enclosing.line;

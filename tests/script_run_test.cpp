@@ -835,6 +835,14 @@ TEST(Script, AMapInsideAnotherIsSaidToBeNumberedApart) {
        f + "\tself.x = 1; SpawnWaypointNum('1 1 1', 1, 0, 0);\n\twhile (b) {\n\t\tx = 1;\n" + inner + "\t}\n};\n",
        "ap.qc:7: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n",
        "ap.qc:7: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
+      {"past a pair whose statements keep their numbers, to the renumbered one",
+       f + outer +
+           "\tif (a) {\n\t\tSpawnWaypointNum('2 2', 2, 0, 0);\n\t\tif (b) { SpawnWaypointNum('3 3 3', 1, 0, 0); "
+           "}\n\t}\n};\n",
+       "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\nap.qc:5: warning: " +
+           kept + "ap.qc:6: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n",
+       "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\nap.qc:5: warning: " +
+           kept + "ap.qc:6: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
       {"neither renumbered",
        f + "\tself.x = 1; SpawnWaypointNum('1 1 1', 1, 0, 0);\n\tif (a) { SpawnWaypointNum('2 2 2', 1, 0, 0); }\n};\n",
        "", ""},
