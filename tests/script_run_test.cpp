@@ -661,6 +661,15 @@ TEST(Script, StatementsLeftAsWrittenTakePartInTheMapsTwins) {
        {"1"},
        "kp.qc:5: warning: team 1 number 0 also at line 4\nkp.qc:5: " + keptwarning,
        "kp.qc:6: warning: team 1 number 0 also at line 3\nkp.qc:6: " + keptwarning},
+      // The second statement is the first's twin, which the table says
+      // already: said once.
+      {"a kept line before two statements of its number",
+       f + kept + "\tSpawnWaypointNum('1 1 1', 1, 0, 0);\n\tSpawnWaypointNum('1 1 2', 1, 0, 0);\n};\n",
+       {},
+       "kp.qc:3: " + keptwarning +
+           "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:5: warning: team 1 number 0 also at line 4\n",
+       "kp.qc:3: " + keptwarning +
+           "kp.qc:4: warning: team 1 number 0 also at line 3\nkp.qc:5: warning: team 1 number 0 also at line 4\n"},
       {"two kept lines",
        f + kept + "\tSpawnWaypointNum('2 3', 1, 0, 0);\n};\n",
        {"1"},
@@ -742,10 +751,23 @@ TEST(Script, StatementsLeftAsWrittenTakePartInTheMapsTwins) {
        "kp.qc:4: warning: team 1 number 0 also at line 3\n"},
       {"a fraction, an expression: no number to compare",
        f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2 2', 1, 0.5, 0);\n"
-           "\tx = 1; SpawnWaypointNum('2 2 2', 1, n - 1, 0);\n};\n",
+           "\tx = 1; SpawnWaypointNum('2 2 2', 1, n - 1, 0);\n\tx = 1; SpawnWaypointNum('2 2 2', 1, -, 0);\n};\n",
        {"1"},
        "kp.qc:4: warning: number '0.5' is not read whole; kept as written\n",
        "kp.qc:4: warning: number '0.5' is not read whole; kept as written\n"},
+      {"a kept number in capital hexadecimal digits",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 10, 0);\n\tx = 1; SpawnWaypointNum('2 2 2', 1, 0xA, 0);\n};\n",
+       {},
+       "kp.qc:4: warning: team 1 number 10 also at line 3\n",
+       "kp.qc:4: warning: team 1 number 10 also at line 3\n"},
+      // -1 is not 1; the least 32-bit number is a number.
+      {"negative kept numbers",
+       f + "\tSpawnWaypointNum('1 1 1', 1, 1, 0);\n\tSpawnWaypointNum('1 1 2', 1, -2147483648, 0);\n"
+           "\tx = 1; SpawnWaypointNum('2 2 2', 1, -1, 0);\n\tx = 1; SpawnWaypointNum('2 2 3', 1, -2147483648, "
+           "0);\n};\n",
+       {},
+       "kp.qc:6: warning: team 1 number -2147483648 also at line 4\n",
+       "kp.qc:6: warning: team 1 number -2147483648 also at line 3\n"},
       {"renumbered onto the second statement of a kept line",
        f + "\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n\tSpawnWaypointNum('2 2', 1, 3, 0); SpawnWaypointNum('2 2 2', 1, 0, "
            "0);\n};\n",
