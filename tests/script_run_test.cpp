@@ -824,6 +824,7 @@ TEST(Script, AMapInsideAnotherIsSaidToBeNumberedApart) {
   const std::string outer = "\tSpawnWaypointNum('1 1 1', 1, 5, 0);\n";
   const std::string inner = "\tif (a) {\n\t\tSpawnWaypointNum('2 2 2', 1, 9, 0);\n\t}\n";
   const std::string kept = "vector of 2 numbers, not 3; kept as written\n";
+  const std::string twoteams = "\tSpawnWaypointNum('1 1 1', 2, 0, 0);\n\tSpawnWaypointNum('1 1 1', 1, 7, 0);\n";
   struct Row {
     const char* name;
     std::string script;
@@ -865,6 +866,18 @@ TEST(Script, AMapInsideAnotherIsSaidToBeNumberedApart) {
            kept + "ap.qc:6: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n",
        "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 3\nap.qc:5: warning: " +
            kept + "ap.qc:6: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
+      // Two teams: the renumbered map gains a blank line between them, so
+      // the lines as read and as written part after it.
+      {"lines moved, the inner map's statement in a brace pair of its line",
+       f + twoteams + "\tif (a) { SpawnWaypointNum('2 2 2', 1, 5, 0); }\n};\n",
+       "ap.qc:5: warning: renumbered as a map of its own, apart from the enclosing map at line 4\n",
+       "ap.qc:6: warning: renumbered as a map of its own, apart from the enclosing map at line 3\n"},
+      {"lines moved, the inner map's statement kept as written",
+       f + twoteams + "\tif (a) {\n\t\tSpawnWaypointNum('2 2', 1, 5, 0);\n\t}\n};\n",
+       "ap.qc:6: warning: renumbered as a map of its own, apart from the enclosing map at line 4\nap.qc:6: warning: " +
+           kept,
+       "ap.qc:7: warning: renumbered as a map of its own, apart from the enclosing map at line 3\nap.qc:7: warning: " +
+           kept},
       {"neither renumbered",
        f + "\tself.x = 1; SpawnWaypointNum('1 1 1', 1, 0, 0);\n\tif (a) { SpawnWaypointNum('2 2 2', 1, 0, 0); }\n};\n",
        "", ""},
