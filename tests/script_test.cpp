@@ -151,6 +151,8 @@ TEST(FindShape, LinesOfCodeThatHoldALiveStatement) {
       {"after code, after a comment's end, leaving a comment open",
        "{\n\tx = 1; " + kStmt + "/* a\n*/ " + kStmt + "\tSpawnWaypointNum('1 2 3', 1, 2, 0); /* b\n*/\n}\n",
        {"2 in 1", "4 in 1", "5 in 1"}},
+      // The `*/` that ends the first comment is not the start of a second.
+      {"after two comments that meet", "{\n/* a *//* b */ " + kStmt + "}\n", {"2 in 1"}},
       {"a statement line with a brace after the statement",
        "{\n" + kStmt + "\tSpawnWaypointNum('1 2 3', 1, 2, 0); }\n",
        {"3 in 1"}},
