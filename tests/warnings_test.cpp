@@ -389,6 +389,15 @@ TEST(Warnings, AStatementShownPastATwinHasTheNumberWritten) {
             "\tSpawnWaypointNum('4.0 4.0 4.0', 1, 3, 0); // c\n"
             "\tSpawnWaypointNum('1.0 1.0 1.0', 1, 6, 0);\n"
             "};\n");
+  // Each statement a note shows on a line of two has its own number.
+  writefile(dir / "two.qc",
+            "void() m =\n{\n\tSpawnWaypointNum('1 1 1', 1, 5, 0); SpawnWaypointNum('2 2 2', 1, 6, 0);\n"
+            "\tSpawnWaypointNum('3 3 3', 1, 4, 0);\n};\n");
+  o = runtool(dir.path, {"-i", "two.qc", "2"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.errors,
+            "two.qc:4: note: fixed: second statement on the line written as a statement of its own; written as "
+            "SpawnWaypointNum('1.0 1.0 1.0', 1, 2, 0); and SpawnWaypointNum('2.0 2.0 2.0', 1, 4, 0);\n");
 }
 
 // A later statement of a team at the position an earlier one of that team
