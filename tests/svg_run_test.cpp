@@ -73,11 +73,34 @@ TEST(Picture, RefusedOrFailedSaysSo) {
     EXPECT_EQ(anyreason(o.errors), anyreason(c.errors));
     EXPECT_EQ(listing(dir.path), c.files);
   }
+  // A folder that holds several scripts is several inputs as well.
+  {
+    TempDir dir;
+    fs::create_directory(dir / "maps");
+    writefile(dir / "maps" / "a.qc", line("1 2 3", "1, 0, 0"));
+    writefile(dir / "maps" / "b.qc", line("1 2 3", "1, 0, 0"));
+    const Outcome o = runtool(dir.path, {"--check", "--svg", "p.svg", "maps"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.errors, "traksort: option '--svg' goes with one input\n" + kScriptUsage);
+    EXPECT_EQ(listing(dir.path), std::vector<std::string>{"maps"});
+  }
   // The output written before the picture failed is whole.
   TempDir dir;
   writefile(dir / "a.qc", line("1 2 3", "1, 0, 0"));
   runtool(dir.path, {"--svg", "no/p.svg", "a.qc"});
   EXPECT_TRUE(samebytes(crlf(line("1.0 2.0 3.0", "1, 0, 0") + kTrailer), readfile(dir / "a.out")));
+}
+
+// A picture that cannot be written whole says why: the reason of the write
+// that failed, not of an earlier step.
+TEST(Picture, AWriteThatFailsSaysWhy) {
+  if (!nativerun() || !fs::exists("/dev/full")) GTEST_SKIP() << "needs /dev/full and a native run";
+  TempDir dir;
+  writefile(dir / "a.qc", line("1 2 3", "1, 0, 0"));
+  const Outcome o = runtool(dir.path, {"--check", "--svg", "/dev/full", "a.qc"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.errors,
+            "traksort: unable to write the picture /dev/full\ntraksort: /dev/full: No space left on device\n");
 }
 
 #if defined(TRAKSORT_TEST_EXPAT)
