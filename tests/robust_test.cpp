@@ -126,6 +126,26 @@ TEST(Robust, TheConsoleClosedOrShared) {
        "",
        "Unable to write output file -.\n\ntraksort: -: Bad file descriptor\n",
        ""},
+      // A whole script's output on standard output, closed from the start.
+      {"--diff onto a closed standard output",
+       {"--diff", "in.qc"},
+       kSnippet,
+       [](RunSetup& s) { s.closestdout = true; },
+       2,
+       "",
+       "Unable to write output file -.\n\ntraksort: -: Bad file descriptor\n",
+       ""},
+      {"the filter onto a closed standard output",
+       {"-i", "-"},
+       kSnippet,
+       [](RunSetup& s) {
+         s.closestdout = true;
+         s.stdinfile = "in.qc";
+       },
+       1,
+       "",
+       "Unable to write output file -.\n\ntraksort: -: Bad file descriptor\n",
+       ""},
       {"-o - appending to the input",
        {"-o", "-", "in.qc"},
        kSnippet,
