@@ -13,50 +13,7 @@
 
 #include "block.h"
 #include "maps.h"
-
-/// A brace pair of a script: a `{` and the `}` that closes it, outside
-/// comments and literals.
-struct BracePair {
-  std::size_t open = 0;          ///< the place of its {
-  std::size_t close = SIZE_MAX;  ///< the place of its }, SIZE_MAX when none closes it
-  std::size_t parent = kNoPair;  ///< the pair it stands in, if any
-};
-
-/// A statement outside comments and literals on a line of code (`self.x =
-/// 1; SpawnWaypointNum(...)`, a statement line that leaves a `/*` open, one
-/// after a `*/`, one with a brace after it), one for each statement of the
-/// line: no block holds it, and it is kept as it is, but the game still
-/// spawns its waypoint.
-struct CodeStatement {
-  std::size_t begin = 0;       ///< the first byte of its line
-  std::size_t marker = 0;      ///< the place of its marker
-  std::uint64_t line = 1;      ///< 1-based
-  bool startedin = false;      ///< the line begins inside a /* comment
-  std::size_t pair = kNoPair;  ///< the brace pair its marker stands directly within
-};
-
-/// A script's blocks, its brace pairs and its lines of code that hold
-/// statements, in order.
-struct ScriptShape {
-  std::vector<Block> blocks;
-  std::vector<BracePair> pairs;
-  std::vector<CodeStatement> codes;
-};
-
-/// The blocks and brace pairs of `script`, a large one scanned in parts as
-/// findblocks scans it; the same for every split.
-ScriptShape findshape(std::string_view script, const ReadSplit& split);
-
-/// The blocks of `script`, in order. Comments (`//` to the line end, `/*`
-/// to `*/`) and the literals in quotes are followed, so that a marker or a
-/// comment opener inside either is not taken for one. A statement line that
-/// leaves a `/*` open is no statement line here: the block ends before it.
-std::vector<Block> findblocks(std::string_view script);
-
-/// findblocks with a large script scanned in parts of about `split.chunk`
-/// bytes on `split.threads` worker threads; the blocks are the same for
-/// every split.
-std::vector<Block> findblocks(std::string_view script, const ReadSplit& split);
+#include "shape.h"
 
 /// `script` with every block tidied (numinc 0: not renumbered) and every
 /// other byte as it was. A block's statements are written in the indent and
