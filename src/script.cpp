@@ -530,352 +530,376 @@ void keptwins(const WP* wp, std::size_t n, const std::int64_t* numbers, const Bl
 
 constexpr char kApart[] = "renumbered as a map of its own, apart from the enclosing map at line ";
 
-}  // namespace
-
-void tidyscript(std::string_view script, const ScriptRun& run, Messages& messages, const ReadSplit& split,
-                DosWriter& out) {
-  const int numinc = run.numinc;
-  ScriptShape shape = findshape(script, split);
-  std::vector<Block>& blocks = shape.blocks;
-  const std::size_t nb = blocks.size();
+// One script being tidied: its shape, its blocks as read, its maps and
+// the messages said so far, each step below adding to it.
+struct Tidying {
+  std::string_view script;
+  const ScriptRun& run;
+  ScriptShape shape;
   Reads reads;
-  // Where each block begins in the script as written, as lines.
-  std::vector<std::uint64_t> outfirst(nb);
-  std::vector<std::int64_t> shiftafter(nb);  // lines as written less lines as read, behind each block
-  std::int64_t shift = 0;
-  {
-    ReadBlock block;  // one block at a time, its room kept for the next
-    for (std::size_t b = 0; b < nb; ++b) {
-      Block& place = blocks[b];
-      const std::string_view lines = script.substr(place.begin, place.end - place.begin);
-      // Read in the first line's layout; read again in the block's, where
-      // that is another.
-      const std::string_view indent = place.indent;
-      const std::string_view eol = place.eol;
-      readscriptblock(lines, place.firstline, BlockReading{indent, eol, true, numinc != 0}, block, split);
-      canonicallayout(lines, place.firstline, block, place);
-      if (place.indent != indent || place.eol != eol) {
-        readscriptblock(lines, place.firstline, BlockReading{place.indent, place.eol, true, numinc != 0}, block, split);
-      }
-      BlockLines at = blocklines(block, numinc);
-      outfirst[b] = static_cast<std::uint64_t>(static_cast<std::int64_t>(place.firstline) + shift);
-      shift += static_cast<std::int64_t>(at.count) - static_cast<std::int64_t>(block.lines);
-      shiftafter[b] = shift;
-      takeblock(reads, block, at);
-    }
-  }
-  // The line a message names for record r of block b, and for a line of
-  // block b as read.
-  const auto lineof = [&](std::size_t b, std::size_t r) -> std::uint64_t {
-    const std::size_t i = reads.begin[b] + r;
-    return run.outputlines ? outfirst[b] + reads.written[i] : reads.lines[i];
-  };
-  const auto lineat = [&](std::size_t b, std::uint64_t line) -> std::uint64_t {
-    if (!run.outputlines) return line;
-    const Reads::Extra* e = reads.extra(b);
-    const auto lines = reads.lines.begin() + static_cast<std::ptrdiff_t>(reads.begin[b]);
-    const auto linesend = reads.lines.begin() + static_cast<std::ptrdiff_t>(reads.begin[b + 1]);
-    const auto record = std::lower_bound(lines, linesend, line);
-    const bool hasrecord = record != linesend;
-    if (e != nullptr) {
-      const auto kept =
-          std::lower_bound(e->kept.begin(), e->kept.end(), std::pair<std::uint64_t, std::uint64_t>{line, 0});
-      // A line that is not written: the next one that is.
-      if (kept != e->kept.end() && (!hasrecord || kept->first <= *record)) return outfirst[b] + kept->second;
-    }
-    if (hasrecord) return lineof(b, static_cast<std::size_t>(record - lines));
-    return outfirst[b] + (reads.count[b] > 0 ? reads.count[b] - 1 : 0);
-  };
-
-  const Maps maps = mapsof(shape);
-  // The statements on lines of code of each map; each is said with the
-  // block before it, as its line comes after that block's.
-  std::vector<std::vector<const CodeStatement*>> codesof(maps.blocks.size());
-  for (const CodeStatement& code : shape.codes) {
-    const std::size_t m = maps.ofpair[code.pair == kNoPair ? 0 : code.pair + 1];
-    if (m != SIZE_MAX) codesof[m].push_back(&code);
-  }
-  const auto before = [&](const CodeStatement& code) {
-    return static_cast<std::size_t>(
-        std::upper_bound(blocks.begin(), blocks.end(), code.begin,
-                         [](std::size_t at, const Block& block) { return at < block.begin; }) -
-        blocks.begin());
-  };
-  std::vector<std::vector<std::int64_t>> numbers(maps.blocks.size());
-  std::vector<std::size_t> tstart(nb);  // where each block's records begin in its map's table
+  std::vector<std::uint64_t> outfirst;   // where each block begins in the script as written, as lines
+  std::vector<std::int64_t> shiftafter;  // lines as written less lines as read, behind each block
+  Maps maps;
+  std::vector<std::vector<const CodeStatement*>> codesof;  // each map's statements on lines of code
+  std::vector<std::size_t> firstblocks;                    // each map's first block that holds a statement, or SIZE_MAX
+  std::vector<std::vector<std::int64_t>> numbers;          // each map's new numbers, by its table
+  std::vector<std::size_t> tstart;                         // where each block's records begin in its map's table
   // The messages, each with its block; in block order, then line order, at
   // the end.
   std::vector<std::pair<std::size_t, Warning>> said;
   std::uint64_t more = 0;
   std::uint64_t morenotes = 0;
-  // The first block of map m that holds a statement (not only lines kept
-  // as written), or SIZE_MAX.
-  std::vector<std::size_t> firstblocks(maps.blocks.size(), SIZE_MAX);
-  for (std::size_t m = 0; m < maps.blocks.size(); ++m) {
-    for (const std::size_t b : maps.blocks[m]) {
-      if (reads.size(b) > 0) {
-        firstblocks[m] = b;
+
+  Tidying(std::string_view text, const ScriptRun& how) : script(text), run(how) {}
+  bool renumbered() const { return run.numinc != 0; }
+};
+
+// Reads every block of the script, each in its canonical layout, and notes
+// where its lines go once written.
+void readblocks(Tidying& t, const ReadSplit& split) {
+  std::vector<Block>& blocks = t.shape.blocks;
+  const std::size_t nb = blocks.size();
+  t.outfirst.resize(nb);
+  t.shiftafter.resize(nb);
+  std::int64_t shift = 0;
+  ReadBlock block;  // one block at a time, its room kept for the next
+  for (std::size_t b = 0; b < nb; ++b) {
+    Block& place = blocks[b];
+    const std::string_view lines = t.script.substr(place.begin, place.end - place.begin);
+    // Read in the first line's layout; read again in the block's, where
+    // that is another.
+    const std::string_view indent = place.indent;
+    const std::string_view eol = place.eol;
+    readscriptblock(lines, place.firstline, BlockReading{indent, eol, true, t.renumbered()}, block, split);
+    canonicallayout(lines, place.firstline, block, place);
+    if (place.indent != indent || place.eol != eol) {
+      readscriptblock(lines, place.firstline, BlockReading{place.indent, place.eol, true, t.renumbered()}, block,
+                      split);
+    }
+    BlockLines at = blocklines(block, t.run.numinc);
+    t.outfirst[b] = static_cast<std::uint64_t>(static_cast<std::int64_t>(place.firstline) + shift);
+    shift += static_cast<std::int64_t>(at.count) - static_cast<std::int64_t>(block.lines);
+    t.shiftafter[b] = shift;
+    takeblock(t.reads, block, at);
+  }
+}
+
+// The maps of the script, the statements on lines of code of each, and
+// each map's first block that holds a statement.
+void findmaps(Tidying& t) {
+  t.maps = mapsof(t.shape);
+  const std::size_t nm = t.maps.blocks.size();
+  t.codesof.resize(nm);
+  for (const CodeStatement& code : t.shape.codes) {
+    const std::size_t m = t.maps.ofpair[code.pair == kNoPair ? 0 : code.pair + 1];
+    if (m != SIZE_MAX) t.codesof[m].push_back(&code);
+  }
+  t.firstblocks.assign(nm, SIZE_MAX);
+  for (std::size_t m = 0; m < nm; ++m) {
+    for (const std::size_t b : t.maps.blocks[m]) {
+      if (t.reads.size(b) > 0) {
+        t.firstblocks[m] = b;
         break;
       }
     }
   }
-  const auto firstblock = [&](std::size_t m) { return firstblocks[m]; };
-  // The first statement as written of each brace pair (by pair + 1; 0:
-  // outside every pair) among those that keep their numbers: on lines of
-  // code, which need not stand in a map's block, and on lines kept as
-  // written. Its line as written, the line a message names, and the block
-  // its message goes with. A pair of such statements alone is not
-  // renumbered, but the pair it stands in or that stands in it may be.
+  t.numbers.resize(nm);
+  t.tstart.resize(t.shape.blocks.size());
+}
+
+// The line a message names for record r of block b.
+std::uint64_t lineof(const Tidying& t, std::size_t b, std::size_t r) {
+  const std::size_t i = t.reads.begin[b] + r;
+  return t.run.outputlines ? t.outfirst[b] + t.reads.written[i] : t.reads.lines[i];
+}
+
+// The line a message names for a line of block b as read.
+std::uint64_t lineat(const Tidying& t, std::size_t b, std::uint64_t line) {
+  if (!t.run.outputlines) return line;
+  const Reads& reads = t.reads;
+  const Reads::Extra* e = reads.extra(b);
+  const auto lines = reads.lines.begin() + static_cast<std::ptrdiff_t>(reads.begin[b]);
+  const auto linesend = reads.lines.begin() + static_cast<std::ptrdiff_t>(reads.begin[b + 1]);
+  const auto record = std::lower_bound(lines, linesend, line);
+  const bool hasrecord = record != linesend;
+  if (e != nullptr) {
+    const auto kept =
+        std::lower_bound(e->kept.begin(), e->kept.end(), std::pair<std::uint64_t, std::uint64_t>{line, 0});
+    // A line that is not written: the next one that is.
+    if (kept != e->kept.end() && (!hasrecord || kept->first <= *record)) return t.outfirst[b] + kept->second;
+  }
+  if (hasrecord) return lineof(t, b, static_cast<std::size_t>(record - lines));
+  return t.outfirst[b] + (reads.count[b] > 0 ? reads.count[b] - 1 : 0);
+}
+
+// How many blocks begin before the line of code `code`.
+std::size_t blocksbefore(const Tidying& t, const CodeStatement& code) {
+  const std::vector<Block>& blocks = t.shape.blocks;
+  return static_cast<std::size_t>(
+      std::upper_bound(blocks.begin(), blocks.end(), code.begin,
+                       [](std::size_t at, const Block& block) { return at < block.begin; }) -
+      blocks.begin());
+}
+
+// The line of code `code` in the script as written.
+std::uint64_t writtenline(const Tidying& t, const CodeStatement& code) {
+  const std::size_t n = blocksbefore(t, code);
+  return n > 0 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(code.line) + t.shiftafter[n - 1]) : code.line;
+}
+
+// The pairs numbered apart from the pair around them. A pair alone of
+// statements that keep their numbers (on lines of code, kept as written)
+// is not renumbered, but the pair it stands in or that stands in it may
+// be.
+struct Apart {
+  // The first statement as written of each pair (by pair + 1; 0: outside
+  // every pair) among those that keep their numbers: its line as written,
+  // the line a message names, and the block its message goes with.
   struct Keeping {
     std::uint64_t written = UINT64_MAX;
     std::uint64_t named = 0;
     std::size_t block = 0;
   };
   std::vector<Keeping> keeping;
-  if (numinc != 0) {
-    keeping.resize(shape.pairs.size() + 1);
-    const auto keep = [&](std::size_t pair, std::uint64_t written, std::uint64_t named, std::size_t block) {
-      Keeping& k = keeping[pair == kNoPair ? 0 : pair + 1];
-      if (written < k.written) k = Keeping{written, named, block};
-    };
-    for (const CodeStatement& code : shape.codes) {
-      const std::size_t n = before(code);
-      const std::uint64_t written =
-          n > 0 ? static_cast<std::uint64_t>(static_cast<std::int64_t>(code.line) + shiftafter[n - 1]) : code.line;
-      keep(code.pair, written, run.outputlines ? written : code.line, n > 0 ? n - 1 : 0);
-    }
-    for (std::size_t b = 0; b < nb; ++b) {
-      const Reads::Extra* e = reads.extra(b);
-      if (e == nullptr) continue;
-      eachkeptstatement(
-          script, blocks[b], *e,
-          [&](const std::pair<std::uint64_t, std::uint64_t>& line, std::string_view, std::size_t, std::size_t) {
-            const std::uint64_t written = outfirst[b] + line.second;
-            keep(blocks[b].pair, written, run.outputlines ? written : line.first, b);
-          });
-    }
-  }
-  // Where the pair key `p` (pair + 1) holds a statement, the line a
-  // message names for its first, the block that message goes with, and
-  // whether the pair is renumbered: its first statement of a block where
-  // it has one, else its first that keeps its number.
-  struct Holding {
-    bool any = false;
-    bool renumbered = false;
-    std::uint64_t line = 0;
-    std::size_t block = 0;
-  };
-  const auto holding = [&](std::size_t p) {
-    Holding h;
-    const std::size_t m = maps.ofpair[p];
-    const std::size_t b = m == SIZE_MAX ? SIZE_MAX : firstblock(m);
-    if (b != SIZE_MAX) return Holding{true, true, lineof(b, reads.orderof(b)[0]), b};
-    if (keeping[p].written != UINT64_MAX) h = Holding{true, false, keeping[p].named, keeping[p].block};
-    return h;
-  };
-  // With an increment, a pair inside another that holds statements is
-  // numbered apart from it: said on the first statement of the inner one,
-  // as written, where either of the two is renumbered.
   // The nearest pair each pair stands in that holds a statement, and the
-  // nearest that is renumbered, or kNoPair; a pair comes after the pair it
-  // stands in.
+  // nearest that is renumbered, or kNoPair.
   std::vector<std::size_t> enclosingpair;
   std::vector<std::size_t> renumberedpair;
-  if (numinc != 0) {
-    enclosingpair.assign(shape.pairs.size(), kNoPair);
-    renumberedpair.assign(shape.pairs.size(), kNoPair);
-    for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
-      const std::size_t parent = shape.pairs[p].parent;
-      if (parent == kNoPair) continue;
-      const Holding h = holding(parent + 1);
-      enclosingpair[p] = h.any ? parent : enclosingpair[parent];
-      renumberedpair[p] = h.renumbered ? parent : renumberedpair[parent];
-    }
-  }
-  // A renumbered pair is apart from the nearest pair around it that holds
-  // statements; one whose statements all keep their numbers, from the
-  // nearest that is renumbered.
-  const auto apart = [&](std::size_t pair) {
-    if (numinc == 0 || pair == kNoPair) return;
-    const Holding inner = holding(pair + 1);
-    if (!inner.any) return;
-    const std::size_t outer = inner.renumbered ? enclosingpair[pair] : renumberedpair[pair];
-    if (outer == kNoPair) return;
-    const Holding enclosing = holding(outer + 1);
-    Warning w;
-    w.line = inner.line;
-    w.also = enclosing.line;
-    w.words = kApart;
-    said.emplace_back(inner.block, std::move(w));
+};
+
+// Where the pair key `p` (pair + 1) holds a statement, the line a message
+// names for its first, the block that message goes with, and whether the
+// pair is renumbered: its first statement of a block where it has one,
+// else its first that keeps its number.
+struct Holding {
+  bool any = false;
+  bool renumbered = false;
+  std::uint64_t line = 0;
+  std::size_t block = 0;
+};
+
+Holding holding(const Tidying& t, const Apart& a, std::size_t p) {
+  const std::size_t m = t.maps.ofpair[p];
+  const std::size_t b = m == SIZE_MAX ? SIZE_MAX : t.firstblocks[m];
+  if (b != SIZE_MAX) return Holding{true, true, lineof(t, b, t.reads.orderof(b)[0]), b};
+  Holding h;
+  if (a.keeping[p].written != UINT64_MAX) h = Holding{true, false, a.keeping[p].named, a.keeping[p].block};
+  return h;
+}
+
+// With an increment, what tells which pairs are numbered apart.
+Apart findapart(const Tidying& t) {
+  Apart a;
+  if (!t.renumbered()) return a;
+  const ScriptShape& shape = t.shape;
+  a.keeping.resize(shape.pairs.size() + 1);
+  const auto keep = [&](std::size_t pair, std::uint64_t written, std::uint64_t named, std::size_t block) {
+    Apart::Keeping& k = a.keeping[pair == kNoPair ? 0 : pair + 1];
+    if (written < k.written) k = Apart::Keeping{written, named, block};
   };
-  for (std::size_t m = 0; m < maps.blocks.size(); ++m) {
-    const std::vector<std::size_t>& mine = maps.blocks[m];
-    const MapTable t = maptable(reads, mine);
-    const auto blockof = [&](std::size_t i) {
-      return static_cast<std::size_t>(std::upper_bound(t.start.begin(), t.start.end(), i) - t.start.begin() - 1);
-    };
-    if (numinc != 0) {
-      std::vector<std::uint32_t> all(t.size);
-      for (std::size_t i = 0; i < t.size; ++i) all[i] = static_cast<std::uint32_t>(i);
-      numbers[m] = writtennumbers(t.wp, t.order, t.size, numinc, all);
-    }
-    std::uint64_t past = 0;
-    std::vector<Warning> table = tablewarnings(
-        t.wp, t.order, t.size,
-        [&](std::uint32_t i) {
-          const std::size_t k = blockof(i);
-          return lineof(mine[k], i - t.start[k]);
+  for (const CodeStatement& code : shape.codes) {
+    const std::size_t n = blocksbefore(t, code);
+    const std::uint64_t written = writtenline(t, code);
+    keep(code.pair, written, t.run.outputlines ? written : code.line, n > 0 ? n - 1 : 0);
+  }
+  for (std::size_t b = 0; b < shape.blocks.size(); ++b) {
+    const Reads::Extra* e = t.reads.extra(b);
+    if (e == nullptr) continue;
+    eachkeptstatement(
+        t.script, shape.blocks[b], *e,
+        [&](const std::pair<std::uint64_t, std::uint64_t>& line, std::string_view, std::size_t, std::size_t) {
+          const std::uint64_t written = t.outfirst[b] + line.second;
+          keep(shape.blocks[b].pair, written, t.run.outputlines ? written : line.first, b);
+        });
+  }
+  // A pair comes after the pair it stands in.
+  a.enclosingpair.assign(shape.pairs.size(), kNoPair);
+  a.renumberedpair.assign(shape.pairs.size(), kNoPair);
+  for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
+    const std::size_t parent = shape.pairs[p].parent;
+    if (parent == kNoPair) continue;
+    const Holding h = holding(t, a, parent + 1);
+    a.enclosingpair[p] = h.any ? parent : a.enclosingpair[parent];
+    a.renumberedpair[p] = h.renumbered ? parent : a.renumberedpair[parent];
+  }
+  return a;
+}
+
+// With an increment, a pair inside another that holds statements is
+// numbered apart from it: said on the first statement of the inner one, as
+// written, where either of the two is renumbered. A renumbered pair is
+// apart from the nearest pair around it that holds statements; one whose
+// statements all keep their numbers, from the nearest that is renumbered.
+void sayapart(Tidying& t, const Apart& a, std::size_t pair) {
+  if (!t.renumbered() || pair == kNoPair) return;
+  const Holding inner = holding(t, a, pair + 1);
+  if (!inner.any) return;
+  const std::size_t outer = inner.renumbered ? a.enclosingpair[pair] : a.renumberedpair[pair];
+  if (outer == kNoPair) return;
+  const Holding enclosing = holding(t, a, outer + 1);
+  Warning w;
+  w.line = inner.line;
+  w.also = enclosing.line;
+  w.words = kApart;
+  t.said.emplace_back(inner.block, std::move(w));
+}
+
+// Map m renumbered over all its blocks, its twins and places given twice
+// said (its statements that keep their numbers taken in), and its blocks'
+// own warnings and notes given the lines the messages name.
+void checkmap(Tidying& t, const Apart& apart, std::size_t m) {
+  const std::vector<std::size_t>& mine = t.maps.blocks[m];
+  const Reads& reads = t.reads;
+  const MapTable table = maptable(reads, mine);
+  const auto blockof = [&](std::size_t i) {
+    return static_cast<std::size_t>(std::upper_bound(table.start.begin(), table.start.end(), i) - table.start.begin() -
+                                    1);
+  };
+  const auto recordline = [&](std::size_t i) {
+    const std::size_t k = blockof(i);
+    return lineof(t, mine[k], i - table.start[k]);
+  };
+  if (t.renumbered()) {
+    std::vector<std::uint32_t> all(table.size);
+    for (std::size_t i = 0; i < table.size; ++i) all[i] = static_cast<std::uint32_t>(i);
+    t.numbers[m] = writtennumbers(table.wp, table.order, table.size, t.run.numinc, all);
+  }
+  std::uint64_t past = 0;
+  std::vector<Warning> twins = tablewarnings(
+      table.wp, table.order, table.size, [&](std::uint32_t i) { return recordline(i); }, past);
+  t.more += past;
+  for (Warning& w : twins) {
+    const std::size_t k = blockof(w.record);
+    w.record = UINT32_MAX;
+    t.said.emplace_back(mine[k], std::move(w));
+  }
+  std::vector<KeptPoint> kept;
+  for (const std::size_t b : mine) {
+    const Reads::Extra* e = reads.extra(b);
+    if (e == nullptr) continue;
+    keptpoints(
+        t.script, t.shape.blocks[b], b, *e,
+        [&](const std::pair<std::uint64_t, std::uint64_t>& line) {
+          return t.run.outputlines ? t.outfirst[b] + line.second : line.first;
         },
-        past);
-    more += past;
-    for (Warning& w : table) {
-      const std::size_t k = blockof(w.record);
+        kept);
+  }
+  codepoints(
+      t.script, t.shape.codes, t.codesof[m],
+      [&](const CodeStatement& code) {
+        const std::size_t n = blocksbefore(t, code);
+        return n > 0 ? n - 1 : 0;
+      },
+      [&](const CodeStatement& code) { return t.run.outputlines ? writtenline(t, code) : code.line; }, kept);
+  keptwins(
+      table.wp, table.size, t.renumbered() ? t.numbers[m].data() : nullptr,
+      [&](std::size_t i) { return mine[blockof(i)]; }, recordline, kept, t.said);
+  sayapart(t, apart, t.shape.blocks[mine[0]].pair);
+  for (std::size_t k = 0; k < mine.size(); ++k) {
+    const std::size_t b = mine[k];
+    t.tstart[b] = table.start[k];
+    if (reads.extraof[b] == UINT32_MAX) continue;
+    Reads::Extra& e = t.reads.extras[reads.extraof[b]];
+    const WP* records = reads.recordsof(b);
+    const std::size_t n = reads.size(b);
+    const std::int64_t* given = t.renumbered() ? t.numbers[m].data() + table.start[k] : nullptr;
+    LintFound found;
+    found.warnings = std::move(e.warnings);
+    if (given != nullptr) lintrenumbered(found, given);
+    for (Warning& w : found.warnings) {
+      // A note on a line written as it stands but for its number: none
+      // where the number stays.
+      if (w.ifrenumbered && given != nullptr && w.record < n && given[w.record] == records[w.record].number) {
+        continue;
+      }
+      w.line = w.record != UINT32_MAX && w.record < n ? lineof(t, b, w.record) : lineat(t, b, w.line);
       w.record = UINT32_MAX;
-      said.emplace_back(mine[k], std::move(w));
+      t.said.emplace_back(b, std::move(w));
     }
-    {
-      std::vector<KeptPoint> kept;
-      for (const std::size_t b : mine) {
-        const Reads::Extra* e = reads.extra(b);
-        if (e == nullptr) continue;
-        keptpoints(
-            script, blocks[b], b, *e,
-            [&](const std::pair<std::uint64_t, std::uint64_t>& line) {
-              return run.outputlines ? outfirst[b] + line.second : line.first;
-            },
-            kept);
-      }
-      codepoints(
-          script, shape.codes, codesof[m],
-          [&](const CodeStatement& code) {
-            const std::size_t n = before(code);
-            return n > 0 ? n - 1 : 0;
-          },
-          [&](const CodeStatement& code) {
-            const std::size_t n = before(code);
-            return run.outputlines && n > 0
-                       ? static_cast<std::uint64_t>(static_cast<std::int64_t>(code.line) + shiftafter[n - 1])
-                       : code.line;
-          },
-          kept);
-      keptwins(
-          t.wp, t.size, numinc != 0 ? numbers[m].data() : nullptr, [&](std::size_t i) { return mine[blockof(i)]; },
-          [&](std::size_t i) {
-            const std::size_t k = blockof(i);
-            return lineof(mine[k], i - t.start[k]);
-          },
-          kept, said);
+    t.more += e.more;
+    t.morenotes += e.morenotes;
+    for (const std::uint32_t r : e.laternotes) {
+      if (given != nullptr && r < n && given[r] != records[r].number) ++t.morenotes;
     }
-    apart(blocks[mine[0]].pair);
-    for (std::size_t k = 0; k < mine.size(); ++k) {
-      const std::size_t b = mine[k];
-      tstart[b] = t.start[k];
-      if (reads.extraof[b] == UINT32_MAX) continue;
-      Reads::Extra& e = reads.extras[reads.extraof[b]];
+  }
+}
+
+// Each map as the run leaves it, for the picture: its name, its
+// statements with the lines the messages name and their new numbers, and
+// the lines its warnings name. The messages are said, in block order.
+void mapviews(const Tidying& t, std::vector<MapView>& into) {
+  const ScriptShape& shape = t.shape;
+  const Reads& reads = t.reads;
+  // The name of each outermost pair: its function's, from the text between
+  // the outermost pair before it and its opening brace.
+  std::vector<std::string> names(shape.pairs.size());
+  std::size_t from = 0;
+  for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
+    const BracePair& pair = shape.pairs[p];
+    if (pair.parent != kNoPair) continue;
+    names[p] = headername(t.script.substr(from, pair.open - from));
+    from = pair.close == SIZE_MAX ? t.script.size() : pair.close + 1;
+  }
+  for (std::size_t m = 0; m < t.maps.blocks.size(); ++m) {
+    const std::vector<std::size_t>& mine = t.maps.blocks[m];
+    MapView view;
+    const std::size_t pair = shape.blocks[mine[0]].pair;
+    std::size_t top = pair;
+    while (top != kNoPair && shape.pairs[top].parent != kNoPair) top = shape.pairs[top].parent;
+    view.name = top == kNoPair || names[top].empty() ? t.run.filename : names[top];
+    const std::size_t first = t.firstblocks[m];
+    if (pair != top && first != SIZE_MAX)
+      view.name += ", line " + std::to_string(lineof(t, first, reads.orderof(first)[0]));
+    std::size_t k = 0;
+    for (const std::size_t b : mine) {
       const WP* records = reads.recordsof(b);
-      const std::size_t n = reads.size(b);
-      const std::int64_t* given = numinc != 0 ? numbers[m].data() + t.start[k] : nullptr;
-      LintFound found;
-      found.warnings = std::move(e.warnings);
-      if (given != nullptr) lintrenumbered(found, given);
-      for (Warning& w : found.warnings) {
-        // A note on a line written as it stands but for its number: none
-        // where the number stays.
-        if (w.ifrenumbered && given != nullptr && w.record < n && given[w.record] == records[w.record].number) {
-          continue;
-        }
-        w.line = w.record != UINT32_MAX && w.record < n ? lineof(b, w.record) : lineat(b, w.line);
-        w.record = UINT32_MAX;
-        said.emplace_back(b, std::move(w));
+      const std::uint32_t* order = reads.orderof(b);
+      for (std::size_t j = 0; j < reads.size(b); ++j) {
+        const WP& p = records[order[j]];
+        MapPoint point;
+        point.line = lineof(t, b, order[j]);
+        point.team = p.team;
+        point.number = t.renumbered() ? t.numbers[m][k + order[j]] : p.number;
+        point.last.assign(p.unknown.data(), p.unknown.size());
+        point.x = p.x;
+        point.y = p.y;
+        point.z = p.z;
+        view.points.push_back(std::move(point));
       }
-      more += e.more;
-      morenotes += e.morenotes;
-      for (const std::uint32_t r : e.laternotes) {
-        if (given != nullptr && r < n && given[r] != records[r].number) ++morenotes;
+      k += reads.size(b);
+    }
+    // The messages are in block order, and a map's blocks too.
+    for (const std::size_t b : mine) {
+      auto at =
+          std::lower_bound(t.said.begin(), t.said.end(), b,
+                           [](const std::pair<std::size_t, Warning>& x, std::size_t key) { return x.first < key; });
+      for (; at != t.said.end() && at->first == b; ++at) {
+        if (at->second.note) continue;
+        view.warned.push_back(at->second.line);
+        if (at->second.also != 0) view.warned.push_back(at->second.also);
       }
     }
+    std::sort(view.warned.begin(), view.warned.end());
+    view.warned.erase(std::unique(view.warned.begin(), view.warned.end()), view.warned.end());
+    into.push_back(std::move(view));
   }
-  // The pairs whose statements are all on lines of code: no map's.
-  if (numinc != 0) {
-    for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
-      if (maps.ofpair[p + 1] == SIZE_MAX) apart(p);
-    }
-  }
-  std::stable_sort(said.begin(), said.end(), [](const auto& x, const auto& y) {
-    return x.first != y.first ? x.first < y.first : x.second.line < y.second.line;
-  });
+}
 
-  if (run.maps != nullptr) {
-    // The name of each outermost pair: its function's, from the text
-    // between the outermost pair before it and its opening brace.
-    std::vector<std::string> names(shape.pairs.size());
-    std::size_t from = 0;
-    for (std::size_t p = 0; p < shape.pairs.size(); ++p) {
-      const BracePair& pair = shape.pairs[p];
-      if (pair.parent != kNoPair) continue;
-      names[p] = headername(script.substr(from, pair.open - from));
-      from = pair.close == SIZE_MAX ? script.size() : pair.close + 1;
-    }
-    for (std::size_t m = 0; m < maps.blocks.size(); ++m) {
-      const std::vector<std::size_t>& mine = maps.blocks[m];
-      MapView view;
-      const std::size_t pair = blocks[mine[0]].pair;
-      std::size_t top = pair;
-      while (top != kNoPair && shape.pairs[top].parent != kNoPair) top = shape.pairs[top].parent;
-      view.name = top == kNoPair || names[top].empty() ? run.filename : names[top];
-      const std::size_t first = firstblock(m);
-      if (pair != top && first != SIZE_MAX)
-        view.name += ", line " + std::to_string(lineof(first, reads.orderof(first)[0]));
-      std::size_t k = 0;
-      for (const std::size_t b : mine) {
-        const WP* records = reads.recordsof(b);
-        const std::uint32_t* order = reads.orderof(b);
-        for (std::size_t j = 0; j < reads.size(b); ++j) {
-          const WP& p = records[order[j]];
-          MapPoint point;
-          point.line = lineof(b, order[j]);
-          point.team = p.team;
-          point.number = numinc != 0 ? numbers[m][k + order[j]] : p.number;
-          point.last.assign(p.unknown.data(), p.unknown.size());
-          point.x = p.x;
-          point.y = p.y;
-          point.z = p.z;
-          view.points.push_back(std::move(point));
-        }
-        k += reads.size(b);
-      }
-      // The messages are in block order, and a map's blocks too.
-      for (const std::size_t b : mine) {
-        auto at =
-            std::lower_bound(said.begin(), said.end(), b,
-                             [](const std::pair<std::size_t, Warning>& x, std::size_t key) { return x.first < key; });
-        for (; at != said.end() && at->first == b; ++at) {
-          if (at->second.note) continue;
-          view.warned.push_back(at->second.line);
-          if (at->second.also != 0) view.warned.push_back(at->second.also);
-        }
-      }
-      std::sort(view.warned.begin(), view.warned.end());
-      view.warned.erase(std::unique(view.warned.begin(), view.warned.end()), view.warned.end());
-      run.maps->push_back(std::move(view));
-    }
-  }
-
-  for (auto& [b, w] : said) addwarning(messages, std::move(w));
-  messages.more += more;
-  messages.morenotes += morenotes;
-
+// Writes the script: every byte outside the blocks as it was, each block
+// written again with its map's numbers.
+void writescript(const Tidying& t, DosWriter& out) {
   static const std::vector<Attached> kNone;
+  const Reads& reads = t.reads;
   std::size_t pos = 0;
-  for (std::size_t b = 0; b < nb; ++b) {
-    const Block& block = blocks[b];
-    writebytes(out, script.data() + pos, block.begin - pos);
-    const std::string_view lines = script.substr(block.begin, block.end - block.begin);
-    const std::int64_t* given = numinc != 0 ? numbers[maps.of[b]].data() + tstart[b] : nullptr;
+  for (std::size_t b = 0; b < t.shape.blocks.size(); ++b) {
+    const Block& block = t.shape.blocks[b];
+    writebytes(out, t.script.data() + pos, block.begin - pos);
+    const std::string_view lines = t.script.substr(block.begin, block.end - block.begin);
+    const std::int64_t* given = t.renumbered() ? t.numbers[t.maps.of[b]].data() + t.tstart[b] : nullptr;
     const Reads::Extra* e = reads.extra(b);
     const auto write = [&](DosWriter& into) {
       writeblock(reads.recordsof(b), reads.orderof(b), reads.size(b), e != nullptr ? e->attached : kNone,
-                 e != nullptr ? std::string_view(e->pending) : std::string_view(), numinc, given, block.indent,
+                 e != nullptr ? std::string_view(e->pending) : std::string_view(), t.run.numinc, given, block.indent,
                  block.eol, into);
     };
     if (lines.back() == '\n') {
@@ -894,6 +918,30 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
     }
     pos = block.end;
   }
-  writebytes(out, script.data() + pos, script.size() - pos);
+  writebytes(out, t.script.data() + pos, t.script.size() - pos);
   flushtext(out);
+}
+
+}  // namespace
+
+void tidyscript(std::string_view script, const ScriptRun& run, Messages& messages, const ReadSplit& split,
+                DosWriter& out) {
+  Tidying t(script, run);
+  t.shape = findshape(script, split);
+  readblocks(t, split);
+  findmaps(t);
+  const Apart apart = findapart(t);
+  for (std::size_t m = 0; m < t.maps.blocks.size(); ++m) checkmap(t, apart, m);
+  // The pairs whose statements are all on lines of code: no map's.
+  for (std::size_t p = 0; p < t.shape.pairs.size(); ++p) {
+    if (t.maps.ofpair[p + 1] == SIZE_MAX) sayapart(t, apart, p);
+  }
+  std::stable_sort(t.said.begin(), t.said.end(), [](const auto& x, const auto& y) {
+    return x.first != y.first ? x.first < y.first : x.second.line < y.second.line;
+  });
+  if (run.maps != nullptr) mapviews(t, *run.maps);
+  for (auto& [b, w] : t.said) addwarning(messages, std::move(w));
+  messages.more += t.more;
+  messages.morenotes += t.morenotes;
+  writescript(t, out);
 }
