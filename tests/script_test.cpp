@@ -66,6 +66,21 @@ TEST(FindBlocks, StatementLinesBlankAndCommentLinesBetweenThem) {
       {"a statement line that ends with a backslash is code, and so is the line after it",
        kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); \\ \r\n" + kStmt + kStmt,
        {"1-1", "4-4"}},
+      // The body of an unbraced if, else or loop is the statement after it:
+      // another must not take its place.
+      {"the statement after an if without braces is a block of its own", "\tif (a)\n" + kStmt + kStmt, {"2-2", "3-3"}},
+      {"so after an else, past a comment line", "\t} else\n// c\n" + kStmt + kStmt, {"3-3", "4-4"}},
+      {"and past a preprocessor line", "\tif (a)\n#ifdef X\n" + kStmt + kStmt, {"3-3", "4-4"}},
+      {"after a finished line of code, one block", "\tx = 1;\n" + kStmt + kStmt, {"2-3"}},
+      {"a statement line with code after its statement is a block of its own",
+       kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); return;\n" + kStmt,
+       {"1-1", "2-2", "3-3"}},
+      {"and its code may leave an if unfinished",
+       kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); if (a)\n" + kStmt + kStmt,
+       {"1-1", "2-2", "3-3", "4-4"}},
+      {"a second statement or a comment after the statement is no code",
+       kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); SpawnWaypointNum('1 2 3', 1, 2, 0); /* c */ // d\n" + kStmt,
+       {"1-3"}},
       {"a longer name is not the marker", "\t\tSpawnWaypointNumber('1 2 3');\n" + kStmt, {"2-2"}},
       {"a line of a Ctrl-Z is code", kStmt + "\x1a\n" + kStmt, {"1-1", "3-3"}},
       {"CR LF lines", "x\r\n" + kStmt.substr(0, kStmt.size() - 1) + "\r\n\r\n" + kStmt, {"2-4"}},
@@ -296,6 +311,13 @@ TEST(TidyScript, BlocksTidiedAndEveryOtherByteKept) {
        b + "\nif (x)\n" + a + "\n" + b + "\n"},
       {"a comment line travels with the statement after it", b + "\n// for a\n" + a + "\n", 0,
        "// for a\n" + a + "\n" + b + "\n"},
+      // The body of an if without braces stays its body; code after a
+      // statement stays after it.
+      {"the statement after an if without braces stays first", "\tif (a)\n" + b + "\n" + a + "\n", 0,
+       "\tif (a)\n" + b + "\n" + a + "\n"},
+      {"a statement line with code after its statement stays where it is",
+       b + "\n\tSpawnWaypointNum('4 4 4', 2, 5, 0); return;\n" + a + "\n", 0,
+       b + "\n\tSpawnWaypointNum('4 4 4', 2, 5, 0); return;\n" + a + "\n"},
       // A macro's lines: moving a statement in or out would change it.
       {"a statement line a backslash joins to the line before stays where it is",
        "#define SPAWNS \\\n" + b + "\n" + a + "\n", 0, "#define SPAWNS \\\n" + b + "\n" + a + "\n"},
