@@ -65,6 +65,12 @@ TEST(Tidy, GivesTheCommandLinesOutputReportAndMessages) {
        {examplefile("e1m3.expected"),
         kBanner + "traksort e1m3.qc 1 \n\n\nWaypoints will be renumbered in increments of 1.\n" + written, kDropped,
         0}},
+      // The picture is the one the command line draws; the output is
+      // the same as without it.
+      {"the example with its picture",
+       e1m3,
+       {"", Mode::snippet, "e1m3.qc", true},
+       {kInOrder, kBanner + "traksort --svg e1m3.qc.svg e1m3.qc \n\n" + written, kDropped, 0, examplefile("e1m3.svg")}},
       {"an increment that is no number",
        e1m3,
        {"x", Mode::snippet, "e1m3.qc"},
@@ -98,6 +104,7 @@ TEST(Tidy, GivesTheCommandLinesOutputReportAndMessages) {
     EXPECT_EQ(got.report, row.want.report);
     EXPECT_EQ(got.warnings, row.want.warnings);
     EXPECT_EQ(got.status, row.want.status);
+    EXPECT_EQ(difference(row.want.svg, got.svg), "");
   }
 }
 
