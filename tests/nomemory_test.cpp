@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "inmemory.h"
 #include "maps.h"
 #include "pipeline.h"
 #include "tool.h"
@@ -164,6 +165,40 @@ TEST(NoMemory, ThePipelineStartsTheThreadsItHasMemoryFor) {
     }
   }
   EXPECT_GT(wentwithout, 0) << "no run went on without the thread it could not start";
+}
+
+// The page's run, in memory: each request in turn fails. Once the report
+// says the output is written, the output is whole however the picture
+// after it runs out, as the command line keeps its file.
+TEST(NoMemory, ThePageKeepsAWrittenOutputWhenThePictureRunsOut) {
+  const std::string snippet = "\t\tSpawnWaypointNum('1 2 3', 1, 0, 0);\n\t\tSpawnWaypointNum('4 5 6', 2, 1, 0);\n";
+  const TidyOptions options{"", Mode::snippet, "a.qc", true};
+  const TidyResult whole = tidy(snippet, options);
+  ASSERT_EQ(whole.status, 0);
+  ASSERT_FALSE(whole.svg.empty());
+  int written = 0;  // runs that ran out after the output was written
+  for (long k = 0;; ++k) {
+    SCOPED_TRACE("request " + std::to_string(k) + " fails");
+    failnew(k);
+    TidyResult got;
+    bool threw = false;
+    try {
+      got = tidy(snippet, options);
+    } catch (const std::bad_alloc&) {
+      threw = true;  // before the run began or after it ended: nothing to keep
+    }
+    const bool fired = failnewfired();
+    failnew(-1);
+    if (!fired) {
+      EXPECT_EQ(got.output, whole.output);
+      break;
+    }
+    if (threw || got.report.find("written to a.out") == std::string::npos) continue;
+    // (A run may also do without what it could not have.)
+    if (got.status != 0) ++written;
+    EXPECT_EQ(got.output, whole.output);
+  }
+  EXPECT_GT(written, 0) << "no run failed after its output was written";
 }
 
 TEST(NoMemory, RoomForALargeInputThatCannotBeHadIsNoFailure) {
