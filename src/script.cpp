@@ -473,16 +473,27 @@ void keptpoints(std::string_view script, const Block& block, std::size_t b, cons
       });
 }
 
+// A message of a whole script: the block it is given with (they are given
+// in block order, then line order), the map whose picture marks the lines
+// it names (SIZE_MAX for none), and the message. A twin on a line of code
+// is given with the block before it, which may be another map's.
+struct Said {
+  std::size_t block = 0;
+  std::size_t map = SIZE_MAX;
+  Warning warning;
+};
+
 // The twins that the lines kept as written and the statements on lines of
 // code (`kept`) make with a map's statements (`n` of them in `wp`, record i
 // of block blockof(i) named at lineof(i) and numbered numbers[i], or as
 // read) and with one another: those the table's own twins do not say
 // already. In each group of one team and number, every kept line but the
 // earliest line of the group names that line; so does the group's earliest
-// statement where a kept line comes before it.
+// statement where a kept line comes before it. The messages are map
+// `map`'s.
 template <typename BlockOf, typename LineOf>
 void keptwins(const WP* wp, std::size_t n, const std::int64_t* numbers, const BlockOf& blockof, const LineOf& lineof,
-              const std::vector<KeptPoint>& kept, std::vector<std::pair<std::size_t, Warning>>& said) {
+              const std::vector<KeptPoint>& kept, std::size_t map, std::vector<Said>& said) {
   if (kept.empty()) return;
   std::vector<KeptPoint> all = kept;
   std::vector<bool> iskept(kept.size(), true);
@@ -521,7 +532,7 @@ void keptwins(const WP* wp, std::size_t n, const std::int64_t* numbers, const Bl
         w.line = p.line;
         w.also = anchor.line;
         w.words = twinwords(p.team, p.number);
-        said.emplace_back(p.block, std::move(w));
+        said.push_back(Said{p.block, map, std::move(w)});
       }
     }
     g = end;
@@ -544,9 +555,8 @@ struct Tidying {
   std::vector<std::size_t> firstblocks;                    // each map's first block that holds a statement, or SIZE_MAX
   std::vector<std::vector<std::int64_t>> numbers;          // each map's new numbers, by its table
   std::vector<std::size_t> tstart;                         // where each block's records begin in its map's table
-  // The messages, each with its block; in block order, then line order, at
-  // the end.
-  std::vector<std::pair<std::size_t, Warning>> said;
+  // The messages; in block order, then line order, at the end.
+  std::vector<Said> said;
   std::uint64_t more = 0;
   std::uint64_t morenotes = 0;
 
@@ -741,7 +751,7 @@ void sayapart(Tidying& t, const Apart& a, std::size_t pair) {
   w.line = inner.line;
   w.also = enclosing.line;
   w.words = kApart;
-  t.said.emplace_back(inner.block, std::move(w));
+  t.said.push_back(Said{inner.block, t.maps.ofpair[pair + 1], std::move(w)});
 }
 
 // Map m renumbered over all its blocks, its twins and places given twice
@@ -771,7 +781,7 @@ void checkmap(Tidying& t, const Apart& apart, std::size_t m) {
   for (Warning& w : twins) {
     const std::size_t k = blockof(w.record);
     w.record = UINT32_MAX;
-    t.said.emplace_back(mine[k], std::move(w));
+    t.said.push_back(Said{mine[k], m, std::move(w)});
   }
   std::vector<KeptPoint> kept;
   for (const std::size_t b : mine) {
@@ -793,7 +803,7 @@ void checkmap(Tidying& t, const Apart& apart, std::size_t m) {
       [&](const CodeStatement& code) { return t.run.outputlines ? writtenline(t, code) : code.line; }, kept);
   keptwins(
       table.wp, table.size, t.renumbered() ? t.numbers[m].data() : nullptr,
-      [&](std::size_t i) { return mine[blockof(i)]; }, recordline, kept, t.said);
+      [&](std::size_t i) { return mine[blockof(i)]; }, recordline, kept, m, t.said);
   sayapart(t, apart, t.shape.blocks[mine[0]].pair);
   for (std::size_t k = 0; k < mine.size(); ++k) {
     const std::size_t b = mine[k];
@@ -814,7 +824,7 @@ void checkmap(Tidying& t, const Apart& apart, std::size_t m) {
       }
       w.line = w.record != UINT32_MAX && w.record < n ? lineof(t, b, w.record) : lineat(t, b, w.line);
       w.record = UINT32_MAX;
-      t.said.emplace_back(b, std::move(w));
+      t.said.push_back(Said{b, m, std::move(w)});
     }
     t.more += e.more;
     t.morenotes += e.morenotes;
@@ -826,7 +836,7 @@ void checkmap(Tidying& t, const Apart& apart, std::size_t m) {
 
 // Each map as the run leaves it, for the picture: its name, its
 // statements with the lines the messages name and their new numbers, and
-// the lines its warnings name. The messages are said, in block order.
+// the lines its own warnings name.
 void mapviews(const Tidying& t, std::vector<MapView>& into) {
   const ScriptShape& shape = t.shape;
   const Reads& reads = t.reads;
@@ -839,6 +849,13 @@ void mapviews(const Tidying& t, std::vector<MapView>& into) {
     if (pair.parent != kNoPair) continue;
     names[p] = headername(t.script.substr(from, pair.open - from));
     from = pair.close == SIZE_MAX ? t.script.size() : pair.close + 1;
+  }
+  // The lines each map's warnings name.
+  std::vector<std::vector<std::uint64_t>> warnedof(t.maps.blocks.size());
+  for (const Said& x : t.said) {
+    if (x.map == SIZE_MAX || x.warning.note) continue;
+    warnedof[x.map].push_back(x.warning.line);
+    if (x.warning.also != 0) warnedof[x.map].push_back(x.warning.also);
   }
   for (std::size_t m = 0; m < t.maps.blocks.size(); ++m) {
     const std::vector<std::size_t>& mine = t.maps.blocks[m];
@@ -868,17 +885,7 @@ void mapviews(const Tidying& t, std::vector<MapView>& into) {
       }
       k += reads.size(b);
     }
-    // The messages are in block order, and a map's blocks too.
-    for (const std::size_t b : mine) {
-      auto at =
-          std::lower_bound(t.said.begin(), t.said.end(), b,
-                           [](const std::pair<std::size_t, Warning>& x, std::size_t key) { return x.first < key; });
-      for (; at != t.said.end() && at->first == b; ++at) {
-        if (at->second.note) continue;
-        view.warned.push_back(at->second.line);
-        if (at->second.also != 0) view.warned.push_back(at->second.also);
-      }
-    }
+    view.warned = std::move(warnedof[m]);
     std::sort(view.warned.begin(), view.warned.end());
     view.warned.erase(std::unique(view.warned.begin(), view.warned.end()), view.warned.end());
     into.push_back(std::move(view));
@@ -936,11 +943,11 @@ void tidyscript(std::string_view script, const ScriptRun& run, Messages& message
   for (std::size_t p = 0; p < t.shape.pairs.size(); ++p) {
     if (t.maps.ofpair[p + 1] == SIZE_MAX) sayapart(t, apart, p);
   }
-  std::stable_sort(t.said.begin(), t.said.end(), [](const auto& x, const auto& y) {
-    return x.first != y.first ? x.first < y.first : x.second.line < y.second.line;
+  std::stable_sort(t.said.begin(), t.said.end(), [](const Said& x, const Said& y) {
+    return x.block != y.block ? x.block < y.block : x.warning.line < y.warning.line;
   });
   if (run.maps != nullptr) mapviews(t, *run.maps);
-  for (auto& [b, w] : t.said) addwarning(messages, std::move(w));
+  for (Said& x : t.said) addwarning(messages, std::move(x.warning));
   messages.more += t.more;
   messages.morenotes += t.morenotes;
   writescript(t, out);

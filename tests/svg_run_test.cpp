@@ -405,6 +405,23 @@ TEST(Picture, DrawsEveryWaypointOnOneScaleAndEachRouteInNumberOrder) {
        {"--check", "-i"},
        "3:1:0w 4:1:0w | 9:1:0",
        "kept as written, line 8"},
+      // The twin's second statement stands on a line of code after the
+      // inner map: its earlier statement is warned in its own map.
+      {"a twin on a line of code past an inner map",
+       "c.qc",
+       "void() f =\n{\n" + line("1 1 1", "1, 0, 0") + "\tif (b) {\n" + line("3 3 3", "1, 7, 0") +
+           "\t}\n\tx = 1; SpawnWaypointNum('2 2 2', 1, 0, 0);\n};\n",
+       {"--check", "-i"},
+       "3:1:0w | 5:1:7",
+       "warned: 1 waypoint"},
+      // The warning names the inner map's line of code, and the line of
+      // the enclosing map only as the map it is apart from.
+      {"a map apart on a line of code, renumbered",
+       "c.qc",
+       "void() f =\n{\n" + line("1 1 1", "1, 5, 0") + "\tif (a) { SpawnWaypointNum('2 2 2', 1, 0, 0); }\n};\n",
+       {"--check", "-i"},
+       "3:1:0",
+       ""},
       {"no statement", "e.qc", "x\n", {}, "", "no waypoints"},
       {"a script without statements", "e.qc", "x\n", {"--check", "-i"}, "", "No waypoints"},
       {"every statement kept as written",
