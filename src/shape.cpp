@@ -80,6 +80,7 @@ struct PartBlocks {
   bool startedin = false;     // the scan began inside a /* comment
   bool startedopen = false;   // ... after code that leaves a statement unfinished
   bool codefirst = false;     // a code line before its first statement line, or any where it has none
+  bool alonefirst = false;    // its first block is one of its own, which joins no block before it
   bool open = false;          // its last block runs to the part's end
   bool endsin = false;        // it ends inside a /* comment
   bool endsopen = false;      // ... after code that leaves a statement unfinished
@@ -200,6 +201,13 @@ PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to,
     // own too: kept as written, it would travel, and its code with it.
     const bool code = kind == LineKind::statement && codeafter(line, marker);
     const bool alone = kind == LineKind::statement && (unfinished || code);
+    // The body of an if is its first statement: a line of two, which
+    // would be written as two lines in their order, stays as it is.
+    if (kind == LineKind::statement && unfinished && !code) {
+      int statements = 0;
+      livemarkers(line, false, [&](std::size_t) { return ++statements < 2; });
+      if (statements > 1) kind = LineKind::code;
+    }
     if (kind == LineKind::code || code) {
       const Leaves left = leaves(line, startedin);
       if (left != Leaves::same) unfinished = left == Leaves::open;
@@ -223,6 +231,7 @@ PartBlocks scanblocks(std::string_view script, std::size_t from, std::size_t to,
         }
         block.end = end;
         if (alone) {
+          if (part.blocks.empty()) part.alonefirst = true;
           part.blocks.push_back(block);
           part.open = false;
         }
@@ -346,7 +355,7 @@ ScriptShape findshape(std::string_view script, const ReadSplit& split) {
     std::size_t k = 0;
     // A block open at the end of the parts before goes on into this part's
     // first block when no code line stands between them.
-    if (open && !part.codefirst && !part.blocks.empty()) blocks.back().end = part.blocks[k++].end;
+    if (open && !part.codefirst && !part.alonefirst && !part.blocks.empty()) blocks.back().end = part.blocks[k++].end;
     nesting.place(part, k, lineno, shape);
     open = part.blocks.empty() ? open && !part.codefirst : part.open;
     incomment = part.endsin;

@@ -71,6 +71,9 @@ TEST(FindBlocks, StatementLinesBlankAndCommentLinesBetweenThem) {
       {"the statement after an if without braces is a block of its own", "\tif (a)\n" + kStmt + kStmt, {"2-2", "3-3"}},
       {"so after an else, past a comment line", "\t} else\n// c\n" + kStmt + kStmt, {"3-3", "4-4"}},
       {"and past a preprocessor line", "\tif (a)\n#ifdef X\n" + kStmt + kStmt, {"3-3", "4-4"}},
+      {"a body of two statements on its line is code",
+       "\tif (a)\n" + kStmt.substr(0, kStmt.size() - 1) + " " + kStmt + kStmt,
+       {"3-3"}},
       {"after a finished line of code, one block", "\tx = 1;\n" + kStmt + kStmt, {"2-3"}},
       {"a statement line with code after its statement is a block of its own",
        kStmt + "\t\tSpawnWaypointNum('1 2 3', 1, 2, 0); return;\n" + kStmt,
@@ -221,6 +224,7 @@ std::string manyblocks(std::size_t lines) {
       "\tSpawnWaypointNum('1 2 3', 1, 9, 0); /* open after a statement\n",
       "\tx = 1; SpawnWaypointNum('1 2 3', 1, 0, 0);\n",
       "#define SPAWN \\\n",
+      "\tSpawnWaypointNum('1 2 3', 1, 4, 0); return;\n",
   };
   std::string script;
   std::uint32_t seed = 12345;
