@@ -342,22 +342,21 @@ void putcircle(std::string& d, double x, double y, double r) {
   d += " 0";
 }
 
-// The plot of one map: frame, grid, routes with their arrows, waypoints,
-// rings, flags, labels, scale bar and axes.
-void plot(std::string& out, const PictureMap& map, const std::vector<Team>& teams, const View& v) {
-  const std::vector<PictureWaypoint>& points = map.waypoints;
-  const double top = v.top;
+// The plot's frame.
+void frame(std::string& out, const View& v) {
   out += "<rect class=\"plot\" x=\"";
   put(out, kPlotX);
   out += "\" y=\"";
-  put(out, top);
+  put(out, v.top);
   out += "\" width=\"";
   put(out, kPlotW);
   out += "\" height=\"";
   put(out, v.height);
   out += "\" fill=\"#fbfbf8\" stroke=\"#bbb\"/>\n";
+}
 
-  // Where each waypoint is drawn; infinite coordinates at the plot's edge.
+// Where each waypoint is drawn; infinite coordinates at the plot's edge.
+std::vector<Placed> placed(const std::vector<PictureWaypoint>& points, const View& v) {
   const double left = v.px(v.minx), right = v.px(v.maxx);
   const double low = v.py(v.miny), high = v.py(v.maxy);
   std::vector<Placed> at(points.size());
@@ -367,77 +366,129 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
     at[i].y = std::isfinite(p.y) ? v.py(p.y) : drawable(p.y, low, high);
     at[i].index = i;
   }
+  return at;
+}
 
-  // A light grid at the scale bar's length, for a sense of distance.
+// A light grid at the scale bar's length, for a sense of distance.
+void grid(std::string& out, const View& v) {
+  if (!v.any) return;
   const Round bar = roundlength(130 / v.scale);
-  if (v.any) {
-    const double x0 = v.cx - (kPlotW / 2) / v.scale, x1 = v.cx + (kPlotW / 2) / v.scale;
-    const double y0 = v.cy - (v.height / 2) / v.scale, y1 = v.cy + (v.height / 2) / v.scale;
-    const double kx0 = std::ceil(x0 / bar.length), ky0 = std::ceil(y0 / bar.length);
-    if ((x1 - x0) / bar.length < 40 && (y1 - y0) / bar.length < 40) {
-      out += "<path class=\"grid\" stroke=\"#e6e6e0\" fill=\"none\" d=\"";
-      // At most as many lines as fit; where the map's numbers are too large
-      // for a step to change them, no more than that either.
-      for (int k = 0; k <= 40 && (kx0 + k) * bar.length <= x1; ++k) {
-        out += 'M';
-        putpoint(out, v.px((kx0 + k) * bar.length), top);
-        out += 'V';
-        put(out, top + v.height);
-      }
-      for (int k = 0; k <= 40 && (ky0 + k) * bar.length <= y1; ++k) {
-        out += 'M';
-        putpoint(out, kPlotX, v.py((ky0 + k) * bar.length));
-        out += 'H';
-        put(out, kPlotX + kPlotW);
-      }
-      out += "\"/>\n";
-    }
+  const double x0 = v.cx - (kPlotW / 2) / v.scale, x1 = v.cx + (kPlotW / 2) / v.scale;
+  const double y0 = v.cy - (v.height / 2) / v.scale, y1 = v.cy + (v.height / 2) / v.scale;
+  const double kx0 = std::ceil(x0 / bar.length), ky0 = std::ceil(y0 / bar.length);
+  if (!((x1 - x0) / bar.length < 40 && (y1 - y0) / bar.length < 40)) return;
+  out += "<path class=\"grid\" stroke=\"#e6e6e0\" fill=\"none\" d=\"";
+  // At most as many lines as fit; where the map's numbers are too large
+  // for a step to change them, no more than that either.
+  for (int k = 0; k <= 40 && (kx0 + k) * bar.length <= x1; ++k) {
+    out += 'M';
+    putpoint(out, v.px((kx0 + k) * bar.length), v.top);
+    out += 'V';
+    put(out, v.top + v.height);
   }
+  for (int k = 0; k <= 40 && (ky0 + k) * bar.length <= y1; ++k) {
+    out += 'M';
+    putpoint(out, kPlotX, v.py((ky0 + k) * bar.length));
+    out += 'H';
+    put(out, kPlotX + kPlotW);
+  }
+  out += "\"/>\n";
+}
 
-  // The routes, each through its waypoints in the order of their numbers.
-  std::vector<double> segments;  // their lengths on the page
+// A team of another number than 0 to 7 shares its colour with one of them:
+// its lines are dashed.
+void putdashed(std::string& out, std::int32_t team) {
+  if (team < 0 || team >= 8) out += " stroke-dasharray=\"6 3\"";
+}
+
+// The routes, each through its waypoints in the order of their numbers.
+void routes(std::string& out, const std::vector<Team>& teams, const std::vector<Placed>& at) {
   for (const Team& t : teams) {
     out += "<polyline class=\"route\" data-team=\"";
     put(out, static_cast<std::int64_t>(t.team));
     out += "\" fill=\"none\" stroke=\"";
     out += kPalette[colourof(t.team)];
     out += "\" stroke-width=\"1.6\" stroke-opacity=\"0.75\" stroke-linejoin=\"round\"";
-    if (t.team < 0 || t.team >= 8) out += " stroke-dasharray=\"6 3\"";
+    putdashed(out, t.team);
     out += " points=\"";
     for (std::size_t k = 0; k < t.points.size(); ++k) {
       if (k > 0) out += ' ';
       putpoint(out, at[t.points[k]].x, at[t.points[k]].y);
-      // Waypoints drawn on one another tell nothing of the step.
-      const double d = k > 0 ? distance(at[t.points[k - 1]], at[t.points[k]]) : 0;
-      if (d >= 1) segments.push_back(d);
     }
     out += "\"/>\n";
   }
-  // Circles a third of the usual step between two waypoints across, so
-  // that a dense route still shows its arrows between them.
-  double r = 4.5;
-  if (!segments.empty()) {
-    std::nth_element(segments.begin(), segments.begin() + static_cast<std::ptrdiff_t>(segments.size() / 2),
-                     segments.end());
-    r = std::max(2.5, std::min(4.5, segments[segments.size() / 2] / 3.5));
-  }
+}
 
-  // The red rings, behind the waypoints they ring.
+// The radius of the waypoints' circles: a third of the usual step between
+// two waypoints of a route, so that a dense route still shows its arrows
+// between them.
+double radius(const std::vector<Team>& teams, const std::vector<Placed>& at) {
+  std::vector<double> segments;  // the steps' lengths on the page
+  for (const Team& t : teams) {
+    for (std::size_t k = 1; k < t.points.size(); ++k) {
+      // Waypoints drawn on one another tell nothing of the step.
+      const double d = distance(at[t.points[k - 1]], at[t.points[k]]);
+      if (d >= 1) segments.push_back(d);
+    }
+  }
+  if (segments.empty()) return 4.5;
+  std::nth_element(segments.begin(), segments.begin() + static_cast<std::ptrdiff_t>(segments.size() / 2),
+                   segments.end());
+  return std::max(2.5, std::min(4.5, segments[segments.size() / 2] / 3.5));
+}
+
+// The red rings, behind the waypoints they ring.
+void rings(std::string& out, const std::vector<PictureWaypoint>& points, const std::vector<Placed>& at, double r) {
   const double ring = r + 3.5;
-  std::string rings;
+  std::string d;
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (!points[i].warned) continue;
-    putcircle(rings, at[i].x, at[i].y, ring);
+    putcircle(d, at[i].x, at[i].y, ring);
   }
-  if (!rings.empty()) {
-    out += "<path class=\"rings\" fill=\"none\" stroke=\"";
-    out += kRing;
-    out += "\" stroke-width=\"2.2\" d=\"";
-    out += rings;
-    out += "\"/>\n";
-  }
+  if (d.empty()) return;
+  out += "<path class=\"rings\" fill=\"none\" stroke=\"";
+  out += kRing;
+  out += "\" stroke-width=\"2.2\" d=\"";
+  out += d;
+  out += "\"/>\n";
+}
 
-  // The waypoints, team by team, in the order they are written.
+// One waypoint's circle, with what it is in its attributes and its title.
+void waypoint(std::string& out, const PictureWaypoint& p, const Placed& at, double r) {
+  out += "<circle";
+  if (p.warned) out += " class=\"warned\"";
+  out += " cx=\"";
+  put(out, at.x);
+  out += "\" cy=\"";
+  put(out, at.y);
+  out += "\" r=\"";
+  put(out, r);
+  out += "\" data-line=\"";
+  put(out, static_cast<std::int64_t>(p.line));
+  out += "\" data-team=\"";
+  put(out, static_cast<std::int64_t>(p.team));
+  out += "\" data-number=\"";
+  put(out, p.number);
+  out += "\"><title>line ";
+  put(out, static_cast<std::int64_t>(p.line));
+  out += ": team ";
+  put(out, static_cast<std::int64_t>(p.team));
+  out += ", number ";
+  put(out, p.number);
+  out += ", last argument ";
+  puttext(out, trimmed(p.last), 40);
+  out += ", at ";
+  putfloat(out, p.x);
+  out += ' ';
+  putfloat(out, p.y);
+  out += ' ';
+  putfloat(out, p.z);
+  out += "</title></circle>\n";
+}
+
+// The waypoints, team by team, in the order they are written.
+void waypoints(std::string& out, const std::vector<PictureWaypoint>& points, const std::vector<Team>& teams,
+               const std::vector<Placed>& at, double r) {
   for (const Team& t : teams) {
     out += "<g class=\"team\" data-team=\"";
     put(out, static_cast<std::int64_t>(t.team));
@@ -446,94 +497,71 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
     out += "\" stroke=\"#222\" stroke-width=\"0.7\">\n";
     std::vector<std::size_t> written = t.points;
     std::sort(written.begin(), written.end());
-    for (std::size_t i : written) {
-      const PictureWaypoint& p = points[i];
-      out += "<circle";
-      if (p.warned) out += " class=\"warned\"";
-      out += " cx=\"";
-      put(out, at[i].x);
-      out += "\" cy=\"";
-      put(out, at[i].y);
-      out += "\" r=\"";
-      put(out, r);
-      out += "\" data-line=\"";
-      put(out, static_cast<std::int64_t>(p.line));
-      out += "\" data-team=\"";
-      put(out, static_cast<std::int64_t>(p.team));
-      out += "\" data-number=\"";
-      put(out, p.number);
-      out += "\"><title>line ";
-      put(out, static_cast<std::int64_t>(p.line));
-      out += ": team ";
-      put(out, static_cast<std::int64_t>(p.team));
-      out += ", number ";
-      put(out, p.number);
-      out += ", last argument ";
-      puttext(out, trimmed(p.last), 40);
-      out += ", at ";
-      putfloat(out, p.x);
-      out += ' ';
-      putfloat(out, p.y);
-      out += ' ';
-      putfloat(out, p.z);
-      out += "</title></circle>\n";
-    }
+    for (std::size_t i : written) waypoint(out, points[i], at[i], r);
     out += "</g>\n";
   }
+}
 
-  // The arrows, above the waypoints: halfway along a segment long enough
-  // to hold one, once the route has run far enough since the last, each
-  // pointing to the next number.
+// A team's arrows as a path: halfway along a step long enough to hold one,
+// once the route has run far enough since the last, each pointing to the
+// next number.
+std::string arrowsof(const Team& t, const std::vector<Placed>& at, double r) {
+  std::string d;
+  double since = 1e9;
+  for (std::size_t k = 1; k < t.points.size(); ++k) {
+    const Placed& a = at[t.points[k - 1]];
+    const Placed& b = at[t.points[k]];
+    const double len = distance(a, b);
+    since += len;
+    if (!(len >= 2 * r + 5) || since < 48) continue;
+    since = 0;
+    const double ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
+    const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+    d += 'M';
+    putpoint(d, mx + ux * 5, my + uy * 5);
+    d += 'L';
+    putpoint(d, mx - ux * 4 - uy * 4, my - uy * 4 + ux * 4);
+    d += 'L';
+    putpoint(d, mx - ux * 4 + uy * 4, my - uy * 4 - ux * 4);
+    d += 'Z';
+  }
+  return d;
+}
+
+// The arrows, above the waypoints, a path for each team that has any.
+void arrows(std::string& out, const std::vector<Team>& teams, const std::vector<Placed>& at, double r) {
   for (const Team& t : teams) {
-    std::string arrows;
-    double since = 1e9;
-    for (std::size_t k = 1; k < t.points.size(); ++k) {
-      const Placed& a = at[t.points[k - 1]];
-      const Placed& b = at[t.points[k]];
-      const double d = distance(a, b);
-      since += d;
-      if (!(d >= 2 * r + 5) || since < 48) continue;
-      since = 0;
-      const double ux = (b.x - a.x) / d, uy = (b.y - a.y) / d;
-      const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
-      arrows += 'M';
-      putpoint(arrows, mx + ux * 5, my + uy * 5);
-      arrows += 'L';
-      putpoint(arrows, mx - ux * 4 - uy * 4, my - uy * 4 + ux * 4);
-      arrows += 'L';
-      putpoint(arrows, mx - ux * 4 + uy * 4, my - uy * 4 - ux * 4);
-      arrows += 'Z';
-    }
-    if (arrows.empty()) continue;
+    const std::string d = arrowsof(t, at, r);
+    if (d.empty()) continue;
     out += "<path class=\"arrows\" data-team=\"";
     put(out, static_cast<std::int64_t>(t.team));
     out += "\" fill=\"";
     out += kPalette[colourof(t.team)];
     out += "\" stroke=\"#222\" stroke-width=\"0.7\" stroke-linejoin=\"round\" d=\"";
-    out += arrows;
+    out += d;
     out += "\"/>\n";
   }
+}
 
-  // A white dot in every waypoint whose last argument is not 0.
-  std::string flags;
+// A white dot in every waypoint whose last argument is not 0.
+void flags(std::string& out, const std::vector<PictureWaypoint>& points, const std::vector<Placed>& at, double r) {
+  std::string d;
   const double dot = std::max(1.2, r * 0.45);
   for (std::size_t i = 0; i < points.size(); ++i) {
     if (!flagged(points[i])) continue;
-    putcircle(flags, at[i].x, at[i].y, dot);
+    putcircle(d, at[i].x, at[i].y, dot);
   }
-  if (!flags.empty()) {
-    out += "<path class=\"flags\" fill=\"#fff\" stroke=\"#222\" stroke-width=\"0.6\" d=\"";
-    out += flags;
-    out += "\"/>\n";
-  }
+  if (d.empty()) return;
+  out += "<path class=\"flags\" fill=\"#fff\" stroke=\"#222\" stroke-width=\"0.6\" d=\"";
+  out += d;
+  out += "\"/>\n";
+}
 
-  // The numbers beside the waypoints, where they hide neither a waypoint
-  // nor another number: the warned first, then each route's ends, then
-  // the rest in the order they are written.
-  Taken taken(top);
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    taken.add({at[i].x - r - 1, at[i].y - r - 1, at[i].x + r + 1, at[i].y + r + 1}, i);
-  }
+// The waypoints whose numbers are set beside them, in the order they are
+// tried: the warned first, then each route's ends, then the rest in the
+// order they are written. Past a few thousand tries the plot is full: the
+// rest are not tried, so that a huge map costs no more than a full one.
+std::vector<std::size_t> labelturns(const std::vector<PictureWaypoint>& points, const std::vector<Team>& teams) {
   std::vector<std::size_t> turn;
   std::vector<bool> queued(points.size());
   const auto enqueue = [&](std::size_t i) {
@@ -548,44 +576,74 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
     enqueue(t.points.back());
   }
   for (std::size_t i = 0; i < points.size(); ++i) enqueue(i);
-  // Past a few thousand tries the plot is full: the rest are not tried,
-  // so that a huge map costs no more than a full one.
   if (turn.size() > kLabelTries) turn.resize(kLabelTries);
-  std::string labels;
-  for (std::size_t i : turn) {
+  return turn;
+}
+
+// The number `text` of waypoint `i`, drawn at `at` with radius r, set in
+// the first free place of right, left, above and below, if there is one.
+void label(std::string& set, Taken& taken, const std::string& text, std::size_t i, const Placed& at, double r,
+           const View& v) {
+  const double w = 6.2 * static_cast<double>(text.size()) + 2;
+  const double x = at.x, y = at.y;
+  if (taken.crowded(x, y)) return;
+  const Taken::Box tries[] = {{x + r + 2, y - 6, x + r + 2 + w, y + 5},
+                              {x - r - 2 - w, y - 6, x - r - 2, y + 5},
+                              {x - w / 2, y - r - 13, x + w / 2, y - r - 2},
+                              {x - w / 2, y + r + 2, x + w / 2, y + r + 13}};
+  for (const Taken::Box& b : tries) {
+    if (b.x0 < kPlotX + 1 || b.x1 > kPlotX + kPlotW - 1 || b.y0 < v.top + 1 || b.y1 > v.top + v.height - 1) continue;
+    if (!taken.free(b, i)) continue;
+    taken.add(b, i);
+    set += "<text x=\"";
+    put(set, b.x0 + 1);
+    set += "\" y=\"";
+    put(set, b.y1 - 2);
+    set += "\">";
+    set += text;
+    set += "</text>\n";
+    return;
+  }
+}
+
+// The numbers beside the waypoints, where they hide neither a waypoint
+// nor another number.
+void labels(std::string& out, const std::vector<PictureWaypoint>& points, const std::vector<Team>& teams,
+            const std::vector<Placed>& at, double r, const View& v) {
+  Taken taken(v.top);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    taken.add({at[i].x - r - 1, at[i].y - r - 1, at[i].x + r + 1, at[i].y + r + 1}, i);
+  }
+  std::string set;
+  for (std::size_t i : labelturns(points, teams)) {
     std::string text;
     put(text, points[i].number);
-    const double w = 6.2 * static_cast<double>(text.size()) + 2;
-    const double x = at[i].x, y = at[i].y;
-    if (taken.crowded(x, y)) continue;
-    // Right, left, above, below: the first place that is free.
-    const Taken::Box tries[] = {{x + r + 2, y - 6, x + r + 2 + w, y + 5},
-                                {x - r - 2 - w, y - 6, x - r - 2, y + 5},
-                                {x - w / 2, y - r - 13, x + w / 2, y - r - 2},
-                                {x - w / 2, y + r + 2, x + w / 2, y + r + 13}};
-    for (const Taken::Box& b : tries) {
-      if (b.x0 < kPlotX + 1 || b.x1 > kPlotX + kPlotW - 1 || b.y0 < top + 1 || b.y1 > top + v.height - 1) continue;
-      if (!taken.free(b, i)) continue;
-      taken.add(b, i);
-      labels += "<text x=\"";
-      put(labels, b.x0 + 1);
-      labels += "\" y=\"";
-      put(labels, b.y1 - 2);
-      labels += "\">";
-      labels += text;
-      labels += "</text>\n";
-      break;
-    }
+    label(set, taken, text, i, at[i], r, v);
   }
-  if (!labels.empty()) {
-    out += "<g class=\"labels\" font-size=\"";
-    put(out, kLabelSize);
-    out +=
-        "\" fill=\"#222\" stroke=\"#fff\" stroke-width=\"3\" stroke-opacity=\"0.85\" paint-order=\"stroke\""
-        " stroke-linejoin=\"round\">\n";
-    out += labels;
-    out += "</g>\n";
-  }
+  if (set.empty()) return;
+  out += "<g class=\"labels\" font-size=\"";
+  put(out, kLabelSize);
+  out +=
+      "\" fill=\"#222\" stroke=\"#fff\" stroke-width=\"3\" stroke-opacity=\"0.85\" paint-order=\"stroke\""
+      " stroke-linejoin=\"round\">\n";
+  out += set;
+  out += "</g>\n";
+}
+
+// The plot of one map: frame, grid, routes, rings, waypoints, arrows,
+// flags and labels, each drawn over the one before.
+void plot(std::string& out, const PictureMap& map, const std::vector<Team>& teams, const View& v) {
+  const std::vector<PictureWaypoint>& points = map.waypoints;
+  frame(out, v);
+  const std::vector<Placed> at = placed(points, v);
+  grid(out, v);
+  routes(out, teams, at);
+  const double r = radius(teams, at);
+  rings(out, points, at, r);
+  waypoints(out, points, teams, at, r);
+  arrows(out, teams, at, r);
+  flags(out, points, at, r);
+  labels(out, points, teams, at, r, v);
 }
 
 // One line of the legend's text.
