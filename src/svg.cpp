@@ -892,61 +892,79 @@ double legend(std::string& out, const PictureMap& map, const std::vector<Team>& 
   return y - v.top;
 }
 
-}  // namespace
+// The panel's opening and the map's name above its plot.
+void mapname(std::string& out, const PictureMap& map, double top) {
+  out += "<g class=\"map\" data-map=\"";
+  puttext(out, map.name);
+  out += "\">\n<text class=\"name\" x=\"";
+  put(out, kPlotX);
+  out += "\" y=\"";
+  put(out, top + 27);
+  out += "\" font-size=\"17\" font-weight=\"bold\" fill=\"#222\">";
+  puttext(out, map.name, 70);
+  out += "</text>\n";
+}
 
-std::string writesvg(const std::vector<PictureMap>& maps) {
-  std::string body;
-  double top = 0;
-  for (const PictureMap& map : maps) {
-    const std::vector<Team> teams = teamsof(map.waypoints);
-    body += "<g class=\"map\" data-map=\"";
-    puttext(body, map.name);
-    body += "\">\n<text class=\"name\" x=\"";
-    put(body, kPlotX);
-    body += "\" y=\"";
-    put(body, top + 27);
-    body += "\" font-size=\"17\" font-weight=\"bold\" fill=\"#222\">";
-    puttext(body, map.name, 70);
-    body += "</text>\n";
-    const double plottop = top + kHeader;
-    if (map.waypoints.empty()) {
-      std::string line = "no waypoints";
-      for (std::size_t k = 0; k < map.kept.size() && k < 6; ++k) {
-        line += k == 0 ? map.kept.size() == 1 ? "; kept as written: line " : "; kept as written: lines " : ", ";
-        put(line, static_cast<std::int64_t>(map.kept[k]));
-      }
-      if (map.kept.size() > 6) line += ", ...";
-      legendtext(body, kPlotX, plottop + 14, line, " font-size=\"13\" fill=\"#555\"");
-      body += "</g>\n";
-      top += kHeader + 30;
-      continue;
-    }
-    const View view = fit(map.waypoints, plottop);
-    plot(body, map, teams, view);
-    const double tall = legend(body, map, teams, view);
-    body += "</g>\n";
-    top = plottop + std::max(view.height, tall) + 16;
+// The panel of a map without waypoints: one line that says so and names
+// the first few lines it keeps as written; returns the next panel's top.
+double emptypanel(std::string& out, const PictureMap& map, double top) {
+  std::string line = "no waypoints";
+  for (std::size_t k = 0; k < map.kept.size() && k < 6; ++k) {
+    line += k == 0 ? map.kept.size() == 1 ? "; kept as written: line " : "; kept as written: lines " : ", ";
+    put(line, static_cast<std::int64_t>(map.kept[k]));
   }
-  if (maps.empty()) {
-    legendtext(body, kPlotX, 27, "No waypoints", " font-size=\"17\" font-weight=\"bold\" fill=\"#222\"");
-    top = 44;
-  }
-  std::string out;
-  out.reserve(body.size() + 400);
+  if (map.kept.size() > 6) line += ", ...";
+  legendtext(out, kPlotX, top + kHeader + 14, line, " font-size=\"13\" fill=\"#555\"");
+  out += "</g>\n";
+  return top + (kHeader + 30);
+}
+
+// One map's panel, from `top` down: its name, its plot and its legend;
+// returns the next panel's top.
+double panel(std::string& out, const PictureMap& map, double top) {
+  mapname(out, map, top);
+  if (map.waypoints.empty()) return emptypanel(out, map, top);
+  const double plottop = top + kHeader;
+  const std::vector<Team> teams = teamsof(map.waypoints);
+  const View view = fit(map.waypoints, plottop);
+  plot(out, map, teams, view);
+  const double tall = legend(out, map, teams, view);
+  out += "</g>\n";
+  return plottop + std::max(view.height, tall) + 16;
+}
+
+// The document's head, for a page `height` high, titled by its one map
+// if it has one.
+void head(std::string& out, const std::vector<PictureMap>& maps, double height) {
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
   put(out, kWidth);
   out += "\" height=\"";
-  put(out, top);
+  put(out, height);
   out += "\" viewBox=\"0 0 ";
   put(out, kWidth);
   out += ' ';
-  put(out, top);
+  put(out, height);
   out += "\" font-family=\"DejaVu Sans, Verdana, Arial, sans-serif\">\n<title>Waypoints";
   if (maps.size() == 1) {
     out += " of ";
     puttext(out, maps[0].name);
   }
   out += "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
+}
+
+}  // namespace
+
+std::string writesvg(const std::vector<PictureMap>& maps) {
+  std::string body;
+  double top = 0;
+  for (const PictureMap& map : maps) top = panel(body, map, top);
+  if (maps.empty()) {
+    legendtext(body, kPlotX, 27, "No waypoints", " font-size=\"17\" font-weight=\"bold\" fill=\"#222\"");
+    top = 44;
+  }
+  std::string out;
+  out.reserve(body.size() + 400);
+  head(out, maps, top);
   out += body;
   out += "</svg>\n";
   return out;
