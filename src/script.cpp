@@ -265,12 +265,16 @@ MapTable maptable(const Reads& reads, const std::vector<std::size_t>& blocks) {
 
 // A message of a whole script: the block it is given with (they are given
 // in block order, then line order), the map whose picture marks the lines
-// it names (SIZE_MAX for none), and the message. A twin on a line of code
-// is given with the block before it, which may be another map's.
+// it names (SIZE_MAX for none), the message, and whether the other line
+// it names (`also`) is marked too: the earlier line of a twin or a place
+// is, the enclosing map a map is apart from is not, being another map's. A
+// twin on a line of code is given with the block before it, which may be
+// another map's.
 struct Said {
   std::size_t block = 0;
   std::size_t map = SIZE_MAX;
   Warning warning;
+  bool alsowarned = true;
 };
 
 constexpr char kApart[] = "renumbered as a map of its own, apart from the enclosing map at line ";
@@ -485,7 +489,7 @@ void sayapart(Tidying& t, const Apart& a, std::size_t pair) {
   w.line = inner.line;
   w.also = enclosing.line;
   w.words = kApart;
-  t.said.push_back(Said{inner.block, t.maps.ofpair[pair + 1], std::move(w)});
+  t.said.push_back(Said{inner.block, t.maps.ofpair[pair + 1], std::move(w), false});
 }
 
 // Map m renumbered over all its blocks, its twins and places given twice
@@ -592,7 +596,7 @@ void mapviews(const Tidying& t, std::vector<MapView>& into) {
   for (const Said& x : t.said) {
     if (x.map == SIZE_MAX || x.warning.note) continue;
     warnedof[x.map].push_back(x.warning.line);
-    if (x.warning.also != 0) warnedof[x.map].push_back(x.warning.also);
+    if (x.alsowarned && x.warning.also != 0) warnedof[x.map].push_back(x.warning.also);
   }
   for (std::size_t m = 0; m < t.maps.blocks.size(); ++m) {
     const std::vector<std::size_t>& mine = t.maps.blocks[m];

@@ -8,6 +8,7 @@
 
 #include "script.h"
 #include "snippet.h"
+#include "svg.h"
 
 namespace {
 
@@ -94,6 +95,30 @@ TEST(ScriptMaps, EachMapAsTheRunLeavesIt) {
   EXPECT_EQ(points(maps[2]), (std::vector<std::string>{"11 1 0 0 4 4 4"}));
   EXPECT_EQ(maps[3].name, "spawn_dm7");
   EXPECT_EQ(points(maps[3]), (std::vector<std::string>{"16 1 0 0 5 5 5"}));
+}
+
+// A map apart names the first line of the enclosing map, here a line kept
+// as written: that line is the enclosing map's, and the inner map's picture
+// does not list it among its own lines kept as written.
+TEST(ScriptMaps, AMapApartTakesNoLineOfTheEnclosingMap) {
+  const std::string script =
+      "void() f =\n{\n\tSpawnWaypointNum('1 1', 1, 0, 0);\n\tif (a) {\n\t\tSpawnWaypointNum('2 2 2', 1, 9, "
+      "0);\n\t}\n};\n";
+  std::vector<MapView> maps;
+  ScriptRun run;
+  run.numinc = 1;
+  run.outputlines = true;
+  run.filename = "k.qc";
+  run.maps = &maps;
+  Messages messages;
+  std::string out;
+  DosWriter writer(nullptr, &out);
+  tidyscript(script, run, messages, ReadSplit{}, writer);
+  ASSERT_EQ(maps.size(), 2u);
+  EXPECT_EQ(maps[1].name, "f, line 5");
+  EXPECT_EQ(maps[1].warned, (std::vector<std::uint64_t>{5}));
+  EXPECT_EQ(picturemap(maps[0], messages).kept, (std::vector<std::uint64_t>{3}));
+  EXPECT_EQ(picturemap(maps[1], messages).kept, (std::vector<std::uint64_t>{}));
 }
 
 }  // namespace
