@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "escape.h"
-#include "numbers.h"
+#include "svgtext.h"
 
+namespace svg {
 namespace {
 
 // The page: panels of this width, one below the other, each a plot of the
@@ -40,70 +40,7 @@ constexpr char kRing[] = "#e00000";
 // in every panel.
 std::size_t colourof(std::int32_t team) { return static_cast<std::size_t>(((team % 8) + 8) % 8); }
 
-// Numbers in a fixed form, so that every build writes the same bytes.
-void put(std::string& out, std::int64_t v) {
-  char buf[24];
-  out.append(buf, formatint(v, buf));
-}
-
-// A length on the page with one decimal; -0.0 is written 0.
-void put(std::string& out, double v) {
-  const double held = std::max(-1e9, std::min(1e9, v));
-  const long long tenths = std::llround(held * 10);
-  if (tenths < 0) out += '-';
-  const long long a = tenths < 0 ? -tenths : tenths;
-  put(out, static_cast<std::int64_t>(a / 10));
-  if (a % 10 != 0) {
-    out += '.';
-    out += static_cast<char>('0' + a % 10);
-  }
-}
-
-void putfloat(std::string& out, float v) {
-  char buf[kFloatTextMax];
-  out.append(buf, formatfloat(v, buf));
-}
-
-// Text from the script, safe in XML: control characters and bytes that
-// are no UTF-8 escaped as the messages escape them (XML takes neither),
-// the two characters XML does not allow written as bytes, and the markup
-// characters as entities. At most `most` bytes of it.
-void puttext(std::string& out, std::string_view text, std::size_t most = 80) {
-  const std::string safe = escaped(text, most);
-  for (std::size_t i = 0; i < safe.size(); ++i) {
-    const char c = safe[i];
-    if (c == '\xef' && i + 2 < safe.size() && safe[i + 1] == '\xbf' &&
-        (safe[i + 2] == '\xbe' || safe[i + 2] == '\xbf')) {
-      out += safe[i + 2] == '\xbe' ? "\\xef\\xbf\\xbe" : "\\xef\\xbf\\xbf";
-      i += 2;
-      continue;
-    }
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
-// The last argument without the blanks around it; a waypoint is flagged
-// when it is anything but 0.
-std::string_view trimmed(std::string_view s) {
-  const std::size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
+// A waypoint is flagged when its last argument is anything but 0.
 bool flagged(const PictureWaypoint& p) { return trimmed(p.last) != "0"; }
 
 // The top view of one map: where a waypoint's x and y fall in the plot.
@@ -162,47 +99,6 @@ View fit(const std::vector<PictureWaypoint>& points, double top) {
   v.cx = v.minx / 2 + v.maxx / 2;
   v.cy = v.miny / 2 + v.maxy / 2;
   return v;
-}
-
-// A round length of the map (1, 2 or 5 times a power of ten) that is at
-// most `most` on the page; its digit and power of ten too.
-struct Round {
-  double length = 1;
-  int digit = 1;
-  int power = 0;
-};
-Round roundlength(double most) {
-  Round r;
-  double p = 1;
-  int k = 0;
-  // Powers of ten by steps, not by pow(), so that every build agrees.
-  while (p * 10 <= most && k < 400) {
-    p *= 10;
-    ++k;
-  }
-  while (p > most && k > -400) {
-    p /= 10;
-    --k;
-  }
-  r.digit = 5 * p <= most ? 5 : 2 * p <= most ? 2 : 1;
-  r.length = r.digit * p;
-  r.power = k;
-  return r;
-}
-
-void putround(std::string& out, const Round& r) {
-  if (r.power >= 0 && r.power <= 6) {
-    out += static_cast<char>('0' + r.digit);
-    out.append(static_cast<std::size_t>(r.power), '0');
-  } else if (r.power < 0 && r.power >= -6) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-r.power - 1), '0');
-    out += static_cast<char>('0' + r.digit);
-  } else {
-    out += static_cast<char>('0' + r.digit);
-    out += 'e';
-    put(out, static_cast<std::int64_t>(r.power));
-  }
 }
 
 // One waypoint where the panel draws it.
@@ -314,32 +210,6 @@ class Taken {
 double distance(const Placed& a, const Placed& b) {
   const double dx = b.x - a.x, dy = b.y - a.y;
   return std::sqrt(dx * dx + dy * dy);
-}
-
-void putpoint(std::string& out, double x, double y) {
-  put(out, x);
-  out += ',';
-  put(out, y);
-}
-
-// A circle of radius r about (x, y) as a path's two arcs, so that many
-// circles make one path element.
-void putcircle(std::string& d, double x, double y, double r) {
-  d += 'M';
-  putpoint(d, x - r, y);
-  d += 'a';
-  put(d, r);
-  d += ' ';
-  put(d, r);
-  d += " 0 1 0 ";
-  put(d, 2 * r);
-  d += " 0a";
-  put(d, r);
-  d += ' ';
-  put(d, r);
-  d += " 0 1 0 ";
-  put(d, -2 * r);
-  d += " 0";
 }
 
 // The plot's frame.
@@ -646,19 +516,6 @@ void plot(std::string& out, const PictureMap& map, const std::vector<Team>& team
   labels(out, points, teams, at, r, v);
 }
 
-// One line of the legend's text.
-void legendtext(std::string& out, double x, double y, const std::string& text, const char* extra = "") {
-  out += "<text x=\"";
-  put(out, x);
-  out += "\" y=\"";
-  put(out, y);
-  out += '"';
-  out += extra;
-  out += '>';
-  out += text;
-  out += "</text>\n";
-}
-
 // The words under a line of the legend: smaller, and grey.
 constexpr char kUnder[] = " font-size=\"12\" fill=\"#555\"";
 
@@ -674,7 +531,7 @@ double counts(std::string& out, std::size_t waypoints, std::size_t teams, double
   putcount(line, waypoints, " waypoint", " waypoints");
   line += ", ";
   putcount(line, teams, " team", " teams");
-  legendtext(out, kLegendX, y, line, " font-weight=\"bold\"");
+  textline(out, kLegendX, y, line, " font-weight=\"bold\"");
   return y + (kLineH + 6);
 }
 
@@ -701,7 +558,7 @@ void teamkey(std::string& out, const Team& t, double y) {
   put(line, static_cast<std::int64_t>(t.team));
   line += ": ";
   putcount(line, t.points.size(), " waypoint", " waypoints");
-  legendtext(out, kLegendX + 34, y, line);
+  textline(out, kLegendX + 34, y, line);
   line = t.lowest == t.highest ? "number " : "numbers ";
   put(line, t.lowest);
   if (t.lowest != t.highest) {
@@ -713,7 +570,7 @@ void teamkey(std::string& out, const Team& t, double y) {
     put(line, static_cast<std::int64_t>(t.missing));
     line += " missing";
   }
-  legendtext(out, kLegendX + 34, y + kLineH, line, kUnder);
+  textline(out, kLegendX + 34, y + kLineH, line, kUnder);
   out += "</g>\n";
 }
 
@@ -727,7 +584,7 @@ double teamkeys(std::string& out, const std::vector<Team>& teams, double y) {
   std::string line = "and ";
   put(line, static_cast<std::int64_t>(teams.size() - kTeamsShown));
   line += " more teams";
-  legendtext(out, kLegendX + 34, y, line);
+  textline(out, kLegendX + 34, y, line);
   return y + kLineH;
 }
 
@@ -769,8 +626,8 @@ double warnedkey(std::string& out, std::size_t warned, double y) {
   out += "\" stroke-width=\"2.2\"/>\n";
   std::string line = "warned: ";
   putcount(line, warned, " waypoint", " waypoints");
-  legendtext(out, kLegendX + 34, y, line);
-  legendtext(out, kLegendX + 34, y + kLineH, "see the warnings on their lines", kUnder);
+  textline(out, kLegendX + 34, y, line);
+  textline(out, kLegendX + 34, y + kLineH, "see the warnings on their lines", kUnder);
   return y + kRowH;
 }
 
@@ -789,7 +646,7 @@ double flagskey(std::string& out, const Marks& m, double y) {
   out += "\" r=\"2.2\" fill=\"#fff\" stroke=\"#222\" stroke-width=\"0.6\"/>\n";
   std::string line = "last argument not 0: ";
   put(line, static_cast<std::int64_t>(m.flags));
-  legendtext(out, kLegendX + 34, y, line);
+  textline(out, kLegendX + 34, y, line);
   line.clear();
   for (std::size_t k = 0; k < m.kinds.size() && k < 4; ++k) {
     if (k > 0) line += ", ";
@@ -798,7 +655,7 @@ double flagskey(std::string& out, const Marks& m, double y) {
     put(line, static_cast<std::int64_t>(m.kinds[k].second));
   }
   if (m.kinds.size() > 4) line += ", ...";
-  legendtext(out, kLegendX + 34, y + kLineH, line, kUnder);
+  textline(out, kLegendX + 34, y + kLineH, line, kUnder);
   return y + kRowH;
 }
 
@@ -808,8 +665,8 @@ double oddkey(std::string& out, std::size_t odd, double y) {
   std::string line;
   put(line, static_cast<std::int64_t>(odd));
   line += " at the plot's edge or middle:";
-  legendtext(out, kLegendX + 34, y, line);
-  legendtext(out, kLegendX + 34, y + kLineH, "infinite or undefined x or y", kUnder);
+  textline(out, kLegendX + 34, y, line);
+  textline(out, kLegendX + 34, y + kLineH, "infinite or undefined x or y", kUnder);
   return y + kRowH;
 }
 
@@ -825,7 +682,7 @@ double keptkey(std::string& out, const std::vector<std::uint64_t>& kept, double 
     put(line, static_cast<std::int64_t>(kept.size()));
     line += " statement lines not drawn:";
   }
-  legendtext(out, kLegendX, y, line);
+  textline(out, kLegendX, y, line);
   line = "kept as written, line";
   if (kept.size() > 1) line += 's';
   for (std::size_t k = 0; k < kept.size() && k < 6; ++k) {
@@ -833,7 +690,7 @@ double keptkey(std::string& out, const std::vector<std::uint64_t>& kept, double 
     put(line, static_cast<std::int64_t>(kept[k]));
   }
   if (kept.size() > 6) line += ", ...";
-  legendtext(out, kLegendX, y + kLineH, line, " font-size=\"12\"");
+  textline(out, kLegendX, y + kLineH, line, " font-size=\"12\"");
   out += "</g>\n";
   return y + kRowH;
 }
@@ -850,7 +707,7 @@ double scalebar(std::string& out, const View& v, double y) {
   std::string line;
   putround(line, bar);
   line += " units";
-  legendtext(out, kLegendX + bar.length * v.scale + 8, y, line, " font-size=\"12\"");
+  textline(out, kLegendX + bar.length * v.scale + 8, y, line, " font-size=\"12\"");
   return y + (kLineH + 8);
 }
 
@@ -867,9 +724,9 @@ double axes(std::string& out, double y) {
   out += "l-3 6h6zM";
   putpoint(out, kLegendX + 27, y + 6);
   out += "l-6 -3v6z\"/></g>\n";
-  legendtext(out, kLegendX + 34, y, "Top view: x to the right, y up.", kUnder);
-  legendtext(out, kLegendX + 34, y + kLineH, "Arrows run to the next number;", kUnder);
-  legendtext(out, kLegendX + 34, y + 2 * kLineH, "point at a waypoint for its line.", kUnder);
+  textline(out, kLegendX + 34, y, "Top view: x to the right, y up.", kUnder);
+  textline(out, kLegendX + 34, y + kLineH, "Arrows run to the next number;", kUnder);
+  textline(out, kLegendX + 34, y + 2 * kLineH, "point at a waypoint for its line.", kUnder);
   return y + 3 * kLineH;
 }
 
@@ -914,7 +771,7 @@ double emptypanel(std::string& out, const PictureMap& map, double top) {
     put(line, static_cast<std::int64_t>(map.kept[k]));
   }
   if (map.kept.size() > 6) line += ", ...";
-  legendtext(out, kPlotX, top + kHeader + 14, line, " font-size=\"13\" fill=\"#555\"");
+  textline(out, kPlotX, top + kHeader + 14, line, " font-size=\"13\" fill=\"#555\"");
   out += "</g>\n";
   return top + (kHeader + 30);
 }
@@ -952,19 +809,23 @@ void head(std::string& out, const std::vector<PictureMap>& maps, double height) 
   out += "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
 }
 
+// The page of no maps at all: a line that says so; returns its height.
+double nomaps(std::string& out) {
+  textline(out, kPlotX, 27, "No waypoints", " font-size=\"17\" font-weight=\"bold\" fill=\"#222\"");
+  return 44;
+}
+
 }  // namespace
+}  // namespace svg
 
 std::string writesvg(const std::vector<PictureMap>& maps) {
   std::string body;
   double top = 0;
-  for (const PictureMap& map : maps) top = panel(body, map, top);
-  if (maps.empty()) {
-    legendtext(body, kPlotX, 27, "No waypoints", " font-size=\"17\" font-weight=\"bold\" fill=\"#222\"");
-    top = 44;
-  }
+  for (const PictureMap& map : maps) top = svg::panel(body, map, top);
+  if (maps.empty()) top = svg::nomaps(body);
   std::string out;
   out.reserve(body.size() + 400);
-  head(out, maps, top);
+  svg::head(out, maps, top);
   out += body;
   out += "</svg>\n";
   return out;
