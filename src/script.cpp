@@ -290,9 +290,10 @@ struct Tidying {
   std::vector<std::int64_t> shiftafter;  // lines as written less lines as read, behind each block
   Maps maps;
   std::vector<std::vector<const CodeStatement*>> codesof;  // each map's statements on lines of code
-  std::vector<std::size_t> firstblocks;                    // each map's first block that holds a statement, or SIZE_MAX
-  std::vector<std::vector<std::int64_t>> numbers;          // each map's new numbers, by its table
-  std::vector<std::size_t> tstart;                         // where each block's records begin in its map's table
+  std::vector<std::size_t> codebefore;             // how many blocks begin before each statement on a line of code
+  std::vector<std::size_t> firstblocks;            // each map's first block that holds a statement, or SIZE_MAX
+  std::vector<std::vector<std::int64_t>> numbers;  // each map's new numbers, by its table
+  std::vector<std::size_t> tstart;                 // where each block's records begin in its map's table
   // The messages; in block order, then line order, at the end.
   std::vector<Said> said;
   std::uint64_t more = 0;
@@ -342,6 +343,13 @@ void findmaps(Tidying& t) {
     const std::size_t m = t.maps.ofpair[code.pair == kNoPair ? 0 : code.pair + 1];
     if (m != SIZE_MAX) t.codesof[m].push_back(&code);
   }
+  // Blocks and lines of code come in the order of the script.
+  t.codebefore.reserve(t.shape.codes.size());
+  std::size_t b = 0;
+  for (const CodeStatement& code : t.shape.codes) {
+    while (b < t.shape.blocks.size() && t.shape.blocks[b].begin <= code.begin) ++b;
+    t.codebefore.push_back(b);
+  }
   t.firstblocks.assign(nm, SIZE_MAX);
   for (std::size_t m = 0; m < nm; ++m) {
     for (const std::size_t b : t.maps.blocks[m]) {
@@ -382,11 +390,7 @@ std::uint64_t lineat(const Tidying& t, std::size_t b, std::uint64_t line) {
 
 // How many blocks begin before the line of code `code`.
 std::size_t blocksbefore(const Tidying& t, const CodeStatement& code) {
-  const std::vector<Block>& blocks = t.shape.blocks;
-  return static_cast<std::size_t>(
-      std::upper_bound(blocks.begin(), blocks.end(), code.begin,
-                       [](std::size_t at, const Block& block) { return at < block.begin; }) -
-      blocks.begin());
+  return t.codebefore[static_cast<std::size_t>(&code - t.shape.codes.data())];
 }
 
 // The line of code `code` in the script as written.
